@@ -1,0 +1,8 @@
+// Black-bar detection and the propagation of its box into every stage's windows.
+#pragma once
+#include "frc_alg_data.h"
+
+extern "C" {
+struct frc_alg_data* frc_bbd_param_init(struct frc_alg_data* ctx);
+void frc_bbd_init_xyxy(void);
+}

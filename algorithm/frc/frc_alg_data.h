@@ -1,0 +1,615 @@
+// The one context record of the frame-rate-conversion control module: every tunable block,
+// per-frame state, register image and statistics readout, in one static record that all
+// algorithm blocks share. Blocks lie in a fixed order, each owned by one algorithm block.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// ---- Stage drivers' bookkeeping (inside the film state, block 19) -------------------------
+// The frame-rate ratio, input ids and phases per hardware buffer id, frame counters, the
+// resynchronisation tables of the inter-stage queues and the MC force-fallback delay lines.
+
+// Hardware frame buffers are named by 4-bit ids.
+#define FRC_BUF_ID_NUM 16
+
+// Reset by the film initialisations at load, re-initialisation and input configuration.
+struct frc_stage_frame {
+  uint8_t frc_n;           // input frames of the n:m ratio
+  uint8_t frc_m;           // output frames of the ratio
+  uint8_t inp_new_id;      // input id of the last new frame
+  uint8_t inp_prev_id;     // id of the new frame before it
+  uint8_t inp_phase;       // current input phase
+  uint8_t dae_inp_id;      // input id at the ME stage
+  uint8_t inp_place[FRC_BUF_ID_NUM];  // place of the frame in the input buffer ring, by id
+  uint8_t inp_id_phase[FRC_BUF_ID_NUM];
+  uint8_t sc_inp_id;       // input id latched on a scene change
+  uint8_t mix_in_progress; // frames are being combined
+  uint8_t mc_mix_cnt;      // the MC stage's copy of the host mix count
+  uint8_t frc_phs;         // output phase counter value
+  int32_t inp2me_wr_idx[FRC_BUF_ID_NUM];
+  int32_t me2mc_wr_idx[FRC_BUF_ID_NUM];
+  int32_t inp2mc_wr_idx[FRC_BUF_ID_NUM];
+  int32_t inp_frm_cnt;     // wrapping counters: never return to 0 once started
+  int32_t me_frm_cnt;
+  int32_t mc_frm_cnt;
+  int32_t inp_sat_cnt;     // saturating counters
+  int32_t me_sat_cnt;
+  int32_t mc_sat_cnt;
+};
+
+// Kept for the life of the module.
+struct frc_stage_hold {
+  uint8_t force_fb_list[16];        // MC delay line: flags 0 to 7, levels 0 to 7
+  uint8_t vsync_force_fb_list[16];  // the same for the MC vsync callback
+  uint8_t prev_me_buf_id;           // ME buffer id of the previous resynchronised frame
+  uint8_t mode_list[32];            // film mode by ME buffer id, game-mode path
+};
+
+struct frc_stage_sync {
+  struct frc_stage_frame frm;
+  struct frc_stage_hold hold;
+};
+
+// ---- 1: ME-stage global motion vector and its companions (scene readout) -------------------
+struct frc_scene_dae_ro_1 {
+  // filled by the scene statistics readout
+};
+
+// ---- 2: input-stage motion, differences and region motions ---------------------------------
+struct frc_scene_input_ro {
+  // filled by the scene statistics readout
+};
+
+// ---- 3: film big/small motion references --------------------------------------------------
+struct frc_film_diff_ref {
+  // filled by film cadence detection
+};
+
+// ---- 4: black-bar hardware readout, with the detector's results at its tail ----------------
+struct frc_scene_bbd_spatial_ro {
+  // filled by the scene statistics readout and black-bar detection
+};
+
+// ---- 5: ME-stage region statistics scaled by the resolution class --------------------------
+struct frc_scene_dae_ro_2 {
+  // filled by the scene statistics readout
+};
+
+// ---- 6: MC-stage logo pixel counts, flags and boxes ----------------------------------------
+struct frc_scene_dpe_ro {
+  // filled by the scene statistics readout
+};
+
+// ---- 7: values derived from the readouts ---------------------------------------------------
+struct frc_scene_calc {
+  // ratios, filters and differences of the scene statistics
+};
+
+// ---- 8: black-bar state --------------------------------------------------------------------
+// Boxes are x0, y0, x1, y1; side arrays are top, bottom, left, right where noted.
+struct frc_bbd_state {
+  uint16_t bbd_me_line[4];     // top, bottom, left, right motion lines, full resolution
+  uint16_t bbd_edge2_line[4];  // top, bottom, left, right second edge lines
+  uint16_t bbd_stat_xyxy[4];
+  uint16_t bbd_stat2_xyxy[4];
+  uint16_t bbd_mc_xyxy[4];
+  uint16_t bbd_det_xyxy[4];
+  uint16_t bbd_final_xyxy[4];
+  uint16_t bbd_cut_xyxy[4];
+  uint16_t bbd_win_xyxy[4];
+  uint16_t bbd_ds_xyxy[4];
+  uint16_t bbd_black_th;
+  uint16_t bbd_edge_th;
+  int32_t bbd_ver_th1;  // adaptive line thresholds carried between frames
+  int32_t bbd_hor_th1;
+  uint32_t bbd_frame_id;
+};
+
+// ---- 9: tunable block 1, black-bar detection -----------------------------------------------
+// Side arrays here are left, top, right, bottom.
+struct frc_bbd_ctrl_para {
+  uint8_t fw_bbd_en;
+  uint8_t pattern_detect_en;
+  uint8_t pattern_dect_ratio;
+  uint8_t mode_switch;
+  uint8_t ds_xyxy_force;
+  uint8_t sel2_high_mode;
+  uint8_t motion_sel1_high_mode;
+  uint8_t motion_judge_mode;
+  uint8_t pre_final_posi_choose_mode;
+  uint8_t black_th_gen_en;
+  uint8_t black_th_peak_mode;
+  uint16_t black_th_max;
+  uint16_t black_th_min;
+  uint8_t edge_th_gen_en;
+  uint16_t edge_th_max;
+  uint16_t edge_th_min;
+  uint8_t hist_scale_depth;
+  uint16_t black_level_cnt_th;
+  uint8_t black_level_en;
+  uint8_t black_th_gen_mode;
+  uint8_t motion_posi_strong_en;
+  uint8_t edge_alt_en;
+  uint8_t edge_alt_dist;
+  uint16_t edge_alt_cnt_th_v;
+  uint16_t edge_alt_cnt_th_h;
+  uint8_t adapt_th_every_frame;
+  uint32_t res_scale_fhd;
+  uint32_t res_scale_c4_h;
+  uint32_t res_scale_c4_v;
+  uint32_t res_scale_c5;
+  uint32_t res_scale_c6;
+  uint32_t ver_line_th1_base;
+  uint32_t ver_line_th0_base;
+  uint32_t hor_line_th1_base;
+  uint32_t hor_line_th0_base;
+  uint32_t det_th_a;
+  uint32_t det_th_b;
+  uint32_t det_th_c;
+  uint16_t motion_posi_mem[4];
+  uint8_t edge_pick_flag[4];
+  uint8_t edge_jump_flag[4];
+  uint16_t last_final_posi[4];
+  uint16_t last_cand_posi[4];
+  uint8_t case9_mode_v;
+  uint8_t case9_mode_h;
+  uint16_t edge2_band_v;
+  uint16_t edge2_band_h;
+  uint16_t near_th_v;
+  uint16_t near_th_h;
+  uint16_t edge_black_th_v;
+  uint16_t edge_black_th_h;
+  uint16_t motion_mem_th_v;
+  uint16_t motion_mem_th_h;
+  uint16_t prev_diff_th_v;
+  uint16_t prev_diff_th_h;
+  uint16_t det_diff_th_v;
+  uint16_t det_diff_th_h;
+  uint16_t motion_diff_th_v;
+  uint16_t motion_diff_th_h;
+  uint8_t final_iir_mode;
+  uint8_t final_iir_num_th1;
+  uint8_t final_iir_num_th2;
+  uint8_t final_iir_sel_rst_num;
+  uint8_t out_margin_v;
+  uint8_t out_margin_h;
+  uint8_t final_iir_check_valid_mode;
+  uint8_t force_final_posi_en;
+  uint16_t force_final_posi[4];
+  uint8_t force_final_each_posi_en[4];
+  uint8_t det_margin_shift;
+  uint8_t bbd_7_seg_en;
+  uint8_t bbd_mc_pre_cut_en;
+  uint16_t bbd_x_shift;
+  uint16_t bbd_y_shift;
+  uint16_t bbd_win_w;  // input width less one, set by the input configuration
+  uint16_t bbd_win_h;  // input height less one
+  uint32_t bbd_patches_bits_en;
+};
+
+// ---- 10: tunable block 2, dehalo -----------------------------------------------------------
+struct frc_vp_ctrl_para {
+  // dehalo enables, thresholds, hold lengths and write mask
+};
+
+// ---- 11: dehalo state ----------------------------------------------------------------------
+struct frc_vp_state {
+  // dehalo outputs, rule state and hold counters
+};
+
+// ---- 12: logo state, first part ------------------------------------------------------------
+struct frc_logo_state_1 {
+  // logo rule and patch flags
+};
+
+// ---- 13: tunable block 3, logo protection --------------------------------------------------
+struct frc_logo_ctrl_para {
+  // logo protection parameters
+};
+
+// ---- 14: logo state, second part -----------------------------------------------------------
+struct frc_logo_state_2 {
+  // per-level threshold tables come here
+  uint16_t logo_hsize;  // aligned input width, set by the input configuration
+  uint16_t logo_vsize;  // aligned input height
+};
+
+// ---- 15: tunable block 4, input logo -------------------------------------------------------
+struct frc_iplogo_ctrl_para {
+  // input-logo parameters
+};
+
+// ---- 16: input- and ME-logo register images ------------------------------------------------
+struct frc_logo_regs {
+  // one image per multi-field logo register
+};
+
+// ---- 17: tunable block 5, ME logo ----------------------------------------------------------
+struct frc_melogo_ctrl_para {
+  // ME-logo writer enable and write mask
+};
+
+// ---- 18: tunable block 12, film cadence ----------------------------------------------------
+struct frc_film_ctrl_para {
+  // film cadence parameters
+};
+
+// ---- 19: film state, with the stage drivers' bookkeeping inside ----------------------------
+struct frc_film_state {
+  uint8_t film_mode;            // cadence row, 0 is video
+  uint8_t film_phase;           // phase of the current input frame in the cadence
+  uint8_t film_new_frame_flag;  // the current input frame is a new picture
+  uint8_t flag_cnt;             // new frames over the last set_sum input frames
+  uint8_t set_sum;
+  uint8_t glb_change_flag;      // input-stage global scene change
+  int8_t sc_state;              // scene-change carry: 0 normal, -1 waiting, then a countdown
+  uint32_t step_base;           // output phase step of the cadence, in 1/2^19 input frame
+  struct frc_stage_sync stage_sync;
+};
+
+// ---- 20: tunable block 14, bad edit --------------------------------------------------------
+struct frc_bad_edit_para {
+  uint8_t bad_edit_test;
+};
+
+// ---- 21: tunable block 6, ME scene change --------------------------------------------------
+struct frc_scnchgdet_para {
+  // ME scene-change parameters
+};
+
+// ---- 22: ME scene-change flags -------------------------------------------------------------
+struct frc_me_scene_change_state {
+  // ME scene-change outputs
+};
+
+// ---- 23: tunable block 7, fallback ---------------------------------------------------------
+struct frc_fb_ctrl_para {
+  uint8_t glb_tc_iir_up;
+  uint8_t glb_tc_iir_dn;
+  uint8_t fb_level_iir_up;
+  uint8_t fb_level_iir_dn;
+  uint8_t fb_gmv_ratio_th_l;
+  uint8_t fb_gmv_ratio_th_s;
+  uint8_t fb_gain_gmv_ratio_l;
+  uint8_t fb_gain_gmv_ratio_s;
+  uint32_t fb_t_consis_region_th;
+  uint32_t fb_t_sad_th;
+  uint32_t fb_scn_chg_frm_th;
+  uint8_t fb_scn_chg_gain1;
+  uint8_t fb_scn_chg_gain2;
+  uint8_t fb_scn_chg_chk_vbuf;
+  uint8_t fb_scn_chg_th;
+  uint8_t fb_gmv_th_l;
+  uint8_t fb_gmv_th_s;
+  uint8_t fb_gain_gmv_l;
+  uint8_t fb_gain_gmv_s;
+  uint8_t fb_gmv_ratio_th_for_gmv;
+  uint8_t fb_sc_gain;
+  uint32_t fb_sc_th_s;
+  uint32_t fb_sc_th_l;
+  uint8_t fb_hix_ratio_th_s;
+  uint8_t fb_hix_ratio_th_l;
+  uint8_t fb_hix_gain_l;
+  uint8_t fb_hix_ratio_th;
+  uint32_t fb_fm_dtl_s;
+  uint32_t fb_fm_dtl_l;
+  uint8_t fb_fm_hix_th;
+  uint8_t fb_fm_gmv_th;
+  uint8_t fb_fm_gain;
+  uint8_t fb_fp_same_dir_ratio_th;
+  uint8_t fb_fp_hix_th;
+  uint8_t fb_fp_gmv_th;
+  uint32_t fb_fp_badsad_th1;
+  uint32_t fb_fp_badsad_th2;
+  uint32_t fb_fp_badsad_th3;
+  uint32_t fb_fp_dtl_th1;
+  uint32_t fb_fp_dtl_th2;
+  uint32_t fb_fp_dtl_th3;
+  uint8_t fb_fp_badrgn_cnt;
+  uint8_t fb_fp_gain_s;
+  uint8_t fb_fp_gain_l;
+  uint8_t gmv_ratio_sel_for_mv;
+  uint32_t me_bb_ratio_rate;
+  uint8_t base_TC_level;
+  uint32_t base_TC_th_s;
+  uint32_t base_TC_th_l;
+  uint8_t TC_th_iir_up;
+  uint8_t TC_th_iir_dn;
+  uint8_t fallback_level_max;
+  uint8_t fallback_level_calc_max;
+  uint8_t fallback_level_mode;
+  uint8_t ai_fallback_fluency_level;
+  uint16_t new_bad_sad_up_denominator;
+  uint16_t new_bad_sad_down_denominator;
+  uint16_t new_tc_up_denominator;
+  uint16_t new_tc_down_denominator;
+  uint8_t new_fb_down_sad_step;
+  uint8_t new_fb_up_sad_step;
+  uint8_t new_fb_down_tc_step;
+  uint8_t new_fb_up_tc_step;
+  uint8_t new_fb_fast_up_sad_ratio;
+  uint8_t new_fb_fast_up_sad_step;
+  uint8_t new_fb_fast_up_sad_level;
+  uint8_t new_fb_sad_tc_boundary;
+  uint8_t new_fb_fast_up_tc_ratio;
+  uint8_t new_fb_fast_up_tc_step;
+  uint8_t new_fb_fast_up_tc_level;
+  uint16_t new_fb_level_max;
+  uint8_t new_fb_map0;
+  uint8_t new_fb_map1;
+  uint8_t new_fb_map2;
+  uint8_t new_fb_map3;
+  uint8_t new_fb_map4;
+  uint8_t new_fb_map5;
+  uint8_t new_fb_map6;
+  uint8_t new_fb_map7;
+  uint8_t new_fb_map8;
+  uint8_t new_fb_map9;
+  uint8_t new_fb_map10;
+  uint16_t clear_tc_count_max;
+  uint32_t region_fb_t_sad_th;
+  uint32_t region_fb_scn_chg_frm_th;
+  uint8_t region_fb_scn_chg_gain1;
+  uint8_t region_fb_scn_chg_gain2;
+  uint8_t region_fb_scn_chg_chk_vbuf;
+  uint8_t region_fb_scn_chg_th;
+  uint8_t region_fb_gmv_th_s;
+  uint8_t region_fb_gmv_th_l;
+  uint8_t region_fb_gain_gmv_s;
+  uint8_t region_fb_gain_gmv_l;
+  uint8_t region_TC_iir_up;
+  uint8_t region_TC_iir_dn;
+  uint8_t region_TC_th_iir_up;
+  uint8_t region_TC_th_iir_dn;
+  uint8_t region_fb_level_iir_up;
+  uint8_t region_fb_level_iir_dn;
+  uint8_t gmv_ratio_median_num;
+  uint32_t gmv_valid_total_sum_th;
+  uint8_t region_glb_fb_gmv_ratio_1;
+  uint8_t region_glb_fb_gmv_ratio_2;
+  uint8_t region_glb_fb_gmv_ratio_3;
+  uint8_t region_glb_fb_gmv_ratio_4;
+  int8_t glb_fb_cnt_add_1;
+  int8_t glb_fb_cnt_add_2;
+  int8_t glb_fb_cnt_add_3;
+  int8_t glb_fb_cnt_add_4;
+  uint8_t glb_fb_cnt_th;
+  uint8_t glb_fb_cnt_max;
+  uint8_t glb_fb_level_th;
+  uint8_t TC_gain_buf0;
+  uint8_t TC_gain_buf1;
+  uint8_t TC_gain_buf2;
+  uint8_t TC_gain_buf3;
+  uint8_t TC_gain_buf4;
+  uint8_t TC_gain_buf5;
+  uint8_t TC_gain_buf6;
+  uint8_t TC_gain_buf7;
+  uint8_t TC_gain_buf8;
+  uint8_t TC_gain_buf9;
+  uint8_t gmv_small_th;
+  uint8_t glb_region_fb_en_check_th;
+  uint8_t glb_region_fb_level_var_th;
+  uint8_t glb_region_fb_var_en;
+  uint8_t glb_region_fb_blend_ratio;
+  uint8_t gmv_ratio_sel;
+  uint8_t gmv_diff_th1;
+  uint8_t gmv_diff_th2;
+  uint8_t gmv_diff_th3;
+  uint8_t glb_gmv_small_th;
+  uint8_t rgn_fb_var_lvl;
+  uint8_t rgn_fb_cnt_max;
+  uint8_t rgn_fb_cnt_th;
+  uint8_t region_TC_gain_buf0;
+  uint8_t region_TC_gain_buf1;
+  uint8_t region_TC_gain_buf2;
+  uint8_t region_TC_gain_buf3;
+  uint8_t region_TC_gain_buf4;
+  uint8_t region_TC_gain_buf5;
+  uint8_t region_TC_gain_buf6;
+  uint8_t region_TC_gain_buf7;
+  uint8_t region_TC_gain_buf8;
+  uint32_t region_TC_bad_th;
+  uint8_t region_fallback_level_max;
+  uint8_t region_fallback_level_calc_max;
+  uint8_t region_fb_level_b_th;
+  uint8_t region_fb_level_s_th;
+  uint8_t region_fb_level_ero_cnt_b_th;
+  uint8_t region_fb_level_dil_cnt_s_th;
+  uint8_t region_fb_level_dil_cnt_b_th;
+  uint8_t region_fb_gmv_ratio_th_s;
+  uint8_t region_fb_gmv_ratio_th_l;
+  uint8_t region_fb_gain_gmv_ratio_s;
+  uint8_t region_fb_gain_gmv_ratio_l;
+  uint32_t region_dtl_sum_th;
+  uint8_t region_fb_ext_th;
+  uint8_t region_fb_ext_coef;
+  uint8_t base_region_TC_level;
+  uint32_t base_region_TC_th_s;
+  uint32_t base_region_TC_th_l;
+  uint8_t region_fb_gmv_rule_en;
+  uint8_t region_fb_boundary_gain;
+  uint8_t region_glb_fb_gmv_ratio;
+  uint8_t region_glb_fb_gmv;
+  uint8_t region_fb_pp_mode;
+  uint8_t region_fb_sf_mode;
+  uint8_t region_fb_sf_tsf_3x3;
+  uint8_t region_fb_sf_tsf_5x5;
+  uint8_t region_fb_tf_mode;
+  uint8_t phase_fb_sel;
+  uint8_t phase_fb_table_0;
+  uint8_t phase_fb_table_1;
+  uint8_t phase_fb_table_2;
+  uint8_t phase_fb_table_3;
+  uint8_t phase_fb_table_4;
+  uint8_t phase_fb_table_5;
+  uint8_t phase_fb_table_6;
+  uint8_t phase_fb_table_7;
+  uint8_t phase_fb_table_8;
+  uint8_t phase_fb_table_9;
+  uint8_t phase_fb_table_10;
+};
+
+// ---- 24: fallback state --------------------------------------------------------------------
+struct frc_fb_state {
+  // TC history, forced flag and level, glb_fb_level, phase fallback
+};
+
+// ---- 25: tunable block 15, region fallback -------------------------------------------------
+struct frc_region_fb_para {
+  uint8_t region_fb_test;
+};
+
+// ---- 26: region fallback state -------------------------------------------------------------
+struct frc_region_fb_state {
+  // region geometry, the region_fb_level grid and region counts
+};
+
+// ---- 27: tunable block 8, ME control -------------------------------------------------------
+struct frc_me_ctrl_para {
+  // ME control parameters and force overrides
+};
+
+// ---- 28: ME state and register images ------------------------------------------------------
+struct frc_me_state {
+  // ME register images and outputs
+};
+
+// ---- 29: per-region ME readback histories --------------------------------------------------
+struct frc_me_readback_hist {
+  // per-region readback histories
+};
+
+// ---- 30: ME-stage frame information from the input stage -----------------------------------
+struct frc_inp2dae_info {
+  // input-stage facts as seen by the ME stage
+};
+
+// ---- 31: tunable block 11, ME rules --------------------------------------------------------
+struct frc_me_rule_para {
+  // ME rule parameters and fallback enables
+};
+
+// ---- 32: tunable block 16, ME patches ------------------------------------------------------
+struct frc_me_patch_para {
+  // ME patch parameters
+};
+
+// ---- 33: tunable block 9, MC search range --------------------------------------------------
+struct frc_srch_rng_dym_para {
+  // MC search-range parameters
+};
+
+// ---- 34: MC state and register images ------------------------------------------------------
+struct frc_mc_state {
+  // search ranges, line-buffer mode and MC images
+};
+
+// ---- 35: tunable block 10, MC control ------------------------------------------------------
+struct frc_mc_ctrl_para {
+  // MC control parameters
+};
+
+// ---- 36: MC rule state ---------------------------------------------------------------------
+struct frc_mc_rule_state {
+  // MC rule state
+};
+
+// ---- 37: tunable block 13, global control --------------------------------------------------
+struct frc_glb_ctrl_para {
+  uint8_t clear_all_7_flag_en;
+  uint16_t drv_frc_in_frm_rate;
+  uint16_t drv_frc_out_frm_rate;
+  uint16_t frc_input_frame_rate;   // normalised
+  uint16_t frc_output_frame_rate;  // normalised
+  uint16_t frc_input_hsize;        // aligned input width less one
+  uint16_t frc_input_vsize;
+  uint16_t frc_output_hsize;
+  uint16_t frc_output_vsize;
+  uint8_t frc_input_n;
+  uint8_t frc_output_m;
+  uint32_t glb_info_1;
+  uint32_t glb_info_2;
+  uint8_t cur_vendor;
+  uint8_t ctm_dejudder_level;
+  uint8_t ctm_dejudder_level_1;
+  uint8_t ctm_deblur_level;
+  uint8_t two_frame_mode_en;
+  uint8_t frm_delay_mode;
+  uint8_t use_rpt_frm_num;
+  uint8_t bad_use_rpt_frm_num;
+  uint8_t phase_fb_half_en;
+  uint8_t phase_fb_half_level;
+  uint16_t force_ctm_vendor;
+  uint8_t force_ctm_dejudder_level;
+  uint8_t force_ctm_dejudder_level_1;
+  uint8_t force_ctm_deblur_level;
+  uint8_t fw_glb_en;
+  uint8_t dump_glb_motion_all;
+  uint8_t glb_w_regs_en;
+  uint32_t glb_w_regs_bits_ctrl;
+  uint8_t force_aa_pps_mode;
+  uint8_t force_7_flag_move;
+  uint8_t mc_w_reg_vsync;
+};
+
+// ---- 38: global outputs --------------------------------------------------------------------
+struct frc_glb_state {
+  uint8_t game_mode_state;    // host game-mode bits last seen (6-7 of the mode byte)
+  uint8_t cinema_sft;
+  uint8_t flag_24p;
+  uint8_t phase_fb_level;
+  uint8_t TC_level;           // TC level override, 0 for none
+  uint8_t custom_fb_flag;
+  uint8_t off_flag;           // dejudder is off
+  uint8_t in_resolution;      // resolution class 1 to 6, 0 before the first configuration
+  uint8_t glb_force_fb_level;
+  uint8_t glb_force_fb_en;
+  uint8_t glb_force_fb_code;
+  uint32_t aa_pps_words[4];   // values of 0xCA01 to 0xCA04
+};
+
+struct frc_alg_data {
+  struct frc_scene_dae_ro_1 scene_dae_ro;           // 1
+  struct frc_scene_input_ro scene_input_ro;         // 2
+  struct frc_film_diff_ref film_diff_ref;           // 3
+  struct frc_scene_bbd_spatial_ro scene_bbd_spatial_ro;  // 4
+  struct frc_scene_dae_ro_2 scene_dae_ro_2;         // 5
+  struct frc_scene_dpe_ro scene_dpe_ro;             // 6
+  struct frc_scene_calc scene_calc;                 // 7
+  struct frc_bbd_state bbd_state;                   // 8
+  struct frc_bbd_ctrl_para g_stbbdctrl_para;        // 9, tunable 1
+  struct frc_vp_ctrl_para g_stvpctrl_para;          // 10, tunable 2
+  struct frc_vp_state vp_state;                     // 11
+  struct frc_logo_state_1 logo_state;               // 12
+  struct frc_logo_ctrl_para st_logo_ctrl_para;      // 13, tunable 3
+  struct frc_logo_state_2 logo_state_2;             // 14
+  struct frc_iplogo_ctrl_para st_iplogo_ctrl_para;  // 15, tunable 4
+  struct frc_logo_regs logo_regs;                   // 16
+  struct frc_melogo_ctrl_para g_stmelogoctrl_para;  // 17, tunable 5
+  struct frc_film_ctrl_para g_stfilm_ctrl_para;     // 18, tunable 12
+  struct frc_film_state film_state;                 // 19
+  struct frc_bad_edit_para g_stbad_edit_para;       // 20, tunable 14
+  struct frc_scnchgdet_para g_stscnchgdet_para;     // 21, tunable 6
+  struct frc_me_scene_change_state me_scene_change_state;  // 22
+  struct frc_fb_ctrl_para g_stFbCtrl_Para;          // 23, tunable 7
+  struct frc_fb_state fb_state;                     // 24
+  struct frc_region_fb_para g_stregion_fb_para;     // 25, tunable 15
+  struct frc_region_fb_state region_fb_state;       // 26
+  struct frc_me_ctrl_para g_stMeCtrl_Para;          // 27, tunable 8
+  struct frc_me_state me_state;                     // 28
+  struct frc_me_readback_hist me_readback_hist;     // 29
+  struct frc_inp2dae_info inp2dae_info;             // 30
+  struct frc_me_rule_para st_me_rule_para;          // 31, tunable 11
+  struct frc_me_patch_para g_stmepatch_para;        // 32, tunable 16
+  struct frc_srch_rng_dym_para g_stsrch_rng_dym_para;  // 33, tunable 9
+  struct frc_mc_state mc_state;                     // 34
+  struct frc_mc_ctrl_para g_stmcctrl_para;          // 35, tunable 10
+  struct frc_mc_rule_state mc_rule_state;           // 36
+  struct frc_glb_ctrl_para g_stfrcglb_para;         // 37, tunable 13
+  struct frc_glb_state glb_state;                   // 38
+};
+
+extern "C" {
+// The module's context record; never null.
+struct frc_alg_data* frc_get_alg_data(void);
+}

@@ -1,0 +1,7 @@
+// Logo protection.
+#pragma once
+#include "frc_alg_data.h"
+
+extern "C" {
+void frc_logo_param_init(struct frc_alg_data* ctx);
+}

@@ -1,0 +1,7 @@
+// Motion-compensation control.
+#pragma once
+#include "frc_alg_data.h"
+
+extern "C" {
+void frc_mc_param_init(struct frc_alg_data* ctx);
+}

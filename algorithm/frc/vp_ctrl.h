@@ -1,0 +1,7 @@
+// Dehalo control.
+#pragma once
+#include "frc_alg_data.h"
+
+extern "C" {
+void frc_vp_param_init(struct frc_alg_data* ctx);
+}

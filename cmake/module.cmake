@@ -1,0 +1,20 @@
+# A module is built the way it would ship: its own shared object, freestanding-style C++,
+# every import left undefined and resolved from whatever host loads it.
+set(TVPQ_MODULE_CXX_FLAGS -fno-exceptions -fno-rtti -fno-gnu-unique -fno-threadsafe-statics)
+if(TVPQ_SANITIZE)
+  # The vptr check needs RTTI, which module code does not have.
+  list(APPEND TVPQ_MODULE_CXX_FLAGS -fno-sanitize=vptr)
+endif()
+
+function(tvpq_add_module name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${TVPQ_MODULE_DIR})
+  target_compile_options(${name} PRIVATE ${TVPQ_MODULE_CXX_FLAGS})
+  target_include_directories(${name} PRIVATE
+    ${PROJECT_SOURCE_DIR}/platform/kernel/include
+    ${PROJECT_SOURCE_DIR}/platform/cvx_media/include)
+  target_link_libraries(${name} PRIVATE tvpq_warnings)
+  set_property(GLOBAL APPEND PROPERTY TVPQ_MODULES ${name})
+endfunction()

@@ -1,0 +1,93 @@
+// Scenarios built into the simulator: each one walks a module through its life on the desk,
+// printing what a firmware engineer checks first.
+#include "builtin_scenarios.h"
+
+namespace tvpq {
+
+// Texts of the picture-quality scenarios (pq_commands.cpp).
+extern const char contrax_scenario_text[];
+extern const char huedial_scenario_text[];
+
+namespace {
+
+// Frame-rate-conversion control: load with a full-HD input, switch to a UHD input, MEMC
+// levels, re-initialisation, a few frames, a tunable written and read back, unload.
+const char velmoc_text[] = R"(# velmoc on a full-HD 60 Hz input, then a UHD input
+echo == load: 1920x1080 input, alignment mode 0, ratio 1:1 ==
+record in_hsize 1920
+record in_vsize 1080
+record align_mode 0
+record chip_id 7
+record frc_n 1
+record frc_m 1
+record out_hsize 3840
+record out_vsize 2160
+record dr_in 60
+record dr_out 60
+load velmoc
+print record
+print writes-summary
+print slots
+echo -- size-dependent registers
+print reg 0x812d 0x812c 0xe400 0xe401 0xe302 0xe303 0x8c04 0x8c05
+print reg 0x8134 0x8135 0xe819 0xe81a 0x811c 0xe406 0x8c07
+
+echo == input configuration: 3840x2160 input, alignment mode 1 ==
+record in_hsize 3840
+record in_vsize 2160
+record align_mode 1
+call input_cfg
+print writes-summary
+echo -- size-dependent registers
+print reg 0x812d 0x812c 0xe400 0xe401 0xe302 0xe303 0x8c04 0x8c05
+print reg 0x8134 0x8135 0xe819 0xe81a 0x811c 0xe406 0x8c07
+
+echo == MEMC level: low, mid, high, out of range ==
+record memc_level 3
+call memc_level
+record memc_level 6
+call memc_level
+record memc_level 9
+call memc_level
+record memc_level 11
+call memc_level
+
+echo == re-initialisation ==
+call reinit
+print writes-summary
+print record memc_level
+print record dejudder_level_1
+print record deblur_level
+print record base_TC_level
+
+echo == frames ==
+frames 3
+print writes-summary
+
+echo == global tunables ==
+store 13 frm_delay_mode 3
+show 13
+
+echo == unload ==
+unload velmoc
+print slots
+print record version
+)";
+
+const builtin_scenario all[] = {
+    {"velmoc", "frame-rate conversion: load, input formats, MEMC levels, re-init, frames, unload", velmoc_text},
+    {"contrax", "luma curve on flat, dark and one-level pictures, black/white adjustment, detail score", contrax_scenario_text},
+    {"huedial", "colour tune: sector gains on single colours and a lattice", huedial_scenario_text},
+};
+
+}  // namespace
+
+std::span<const builtin_scenario> builtin_scenarios() { return all; }
+
+const builtin_scenario* find_builtin(const std::string& name) {
+  for (const builtin_scenario& b : all)
+    if (name == b.name) return &b;
+  return nullptr;
+}
+
+}  // namespace tvpq
