@@ -7,6 +7,10 @@ namespace tvpq {
 // Texts of the picture-quality scenarios (pq_commands.cpp).
 extern const char contrax_scenario_text[];
 extern const char huedial_scenario_text[];
+// lumora (ldim_commands.cpp).
+extern const char lumora_scenario_text[];
+// The deinterlace scenario (di_commands.cpp).
+extern const char weavix_scenario_text[];
 
 namespace {
 
@@ -78,6 +82,9 @@ const builtin_scenario all[] = {
     {"velmoc", "frame-rate conversion: load, input formats, MEMC levels, re-init, frames, unload", velmoc_text},
     {"contrax", "luma curve on flat, dark and one-level pictures, black/white adjustment, detail score", contrax_scenario_text},
     {"huedial", "colour tune: sector gains on single colours and a lattice", huedial_scenario_text},
+    {"lumora", "local dimming: binding, start-up, spatial stages of a bright window, disable", lumora_scenario_text},
+    {"weavix", "deinterlace and noise reduction: load, hardware initialisation, tunables, frames in flight, unload",
+     weavix_scenario_text},
 };
 
 }  // namespace

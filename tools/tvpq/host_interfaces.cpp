@@ -6,12 +6,16 @@
 namespace tvpq {
 
 extern const host_interface pq_host_interface;  // pq_commands.cpp
+extern const host_interface ldim_host_interface;  // ldim_commands.cpp
+extern const host_interface di_host_interface;  // di_commands.cpp
 
 namespace {
 
 const host_interface* const all_interfaces[] = {
     &frc_host_interface,
     &pq_host_interface,
+    &ldim_host_interface,
+    &di_host_interface,
 };
 
 }  // namespace
