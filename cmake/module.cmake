@@ -1,6 +1,11 @@
 # A module is built the way it would ship: its own shared object, freestanding-style C++,
 # every import left undefined and resolved from whatever host loads it.
-set(TVPQ_MODULE_CXX_FLAGS -fno-exceptions -fno-rtti -fno-gnu-unique -fno-threadsafe-statics)
+set(TVPQ_MODULE_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+# GCC may emit unique global symbols, which keep an image mapped after dlclose; a reloaded
+# module must start from zeroed statics.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TVPQ_MODULE_CXX_FLAGS -fno-gnu-unique)
+endif()
 if(TVPQ_SANITIZE)
   # The vptr check needs RTTI, which module code does not have.
   list(APPEND TVPQ_MODULE_CXX_FLAGS -fno-sanitize=vptr)

@@ -155,8 +155,8 @@ int ldc_fw_mem_alloc(struct ldc_fw_record* fw, struct ldc_fw_stats* stats) {
 }
 
 void print_region(const char* name, const struct ldc_mem_region& r) {
-  LDIMPR("%s: 0x%lx, vaddr: 0x%lx, size: 0x%x", name, static_cast<unsigned long>(r.paddr),
-         reinterpret_cast<unsigned long>(r.vaddr), r.size);
+  LDIMPR("%s: 0x%lx, vaddr: 0x" LDC_PX ", size: 0x%x", name, static_cast<unsigned long>(r.paddr),
+         LDC_PX_ARG(r.vaddr), r.size);
 }
 
 // Carves the reserved memory and checks that the panel grid fits the chip's buffers.
@@ -175,9 +175,8 @@ int ldc_rmem_carve(const ldc_chip_layout& lay) {
     r.vaddr = fw_rmem.base.vaddr != nullptr ? fw_rmem.base.vaddr + d.offset : nullptr;
   }
   if (ldc_chip_type == 4) {
-    LDIMPR("ldc_mem_reserved:linux,ldc_mem: paddr: 0x%lx, vaddr: 0x%lx, size: 0x%x",
-           static_cast<unsigned long>(fw_rmem.base.paddr), reinterpret_cast<unsigned long>(fw_rmem.base.vaddr),
-           fw_rmem.base.size);
+    LDIMPR("ldc_mem_reserved:linux,ldc_mem: paddr: 0x%lx, vaddr: 0x" LDC_PX ", size: 0x%x",
+           static_cast<unsigned long>(fw_rmem.base.paddr), LDC_PX_ARG(fw_rmem.base.vaddr), fw_rmem.base.size);
     print_region("profile_mem_paddr", fw_rmem.region[RMEM_PROFILE]);
     print_region("global_hist_paddr", fw_rmem.region[RMEM_GLB_HIST]);
     print_region("seg_hist_paddr", fw_rmem.region[RMEM_SEG_HIST]);
@@ -236,7 +235,10 @@ void lumora_para_init(struct ldc_fw_record* fw) {
   zone_num = seg_row * seg_col;
   LDIMPR("seg_col:%d, seg_row:%d, zone_num:%d", seg_col, seg_row, zone_num);
 
-  if (fw->chip_type == LDC_CHIP_TYPE_NONE) return;
+  if (fw->chip_type == LDC_CHIP_TYPE_NONE) {
+    ldc_chip_type = -1;  // no local-dimming hardware
+    return;
+  }
   // An unknown chip is driven as type 0 rather than indexing past the tables.
   ldc_chip_type = fw->chip_type < LDC_CHIP_TYPE_NUM ? static_cast<int8_t>(fw->chip_type) : 0;
   const ldc_chip_layout& lay = chip_layouts[ldc_chip_type];
@@ -253,8 +255,8 @@ void lumora_para_init(struct ldc_fw_record* fw) {
   fw_rmem.base.size = conf->rmem->size;
   fw_rmem.base.paddr = conf->rmem->paddr;
   fw_rmem.base.vaddr = static_cast<uint8_t*>(conf->rmem->vaddr);
-  LDIMPR("ldc resv mem paddr: 0x%lx, vaddr: 0x%lx, size: 0x%x", static_cast<unsigned long>(fw_rmem.base.paddr),
-         reinterpret_cast<unsigned long>(fw_rmem.base.vaddr), fw_rmem.base.size);
+  LDIMPR("ldc resv mem paddr: 0x%lx, vaddr: 0x" LDC_PX ", size: 0x%x", static_cast<unsigned long>(fw_rmem.base.paddr),
+         LDC_PX_ARG(fw_rmem.base.vaddr), fw_rmem.base.size);
 
   if (conf->stats == nullptr) {
     LDIMERR("%s: exit", "lumora_para_init");

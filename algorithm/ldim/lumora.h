@@ -156,6 +156,11 @@ void ldc_test_pattern(struct ldc_fw_record* fw);
   } while (0)
 #define LDIMERR(fmt, ...) pr_err("lumora: error: " fmt, ##__VA_ARGS__)
 
+// A virtual address in the kernel's %px form: hex digits of the full pointer width, zero
+// padded. Use as "0x" LDC_PX with LDC_PX_ARG(p).
+#define LDC_PX "%0*lx"
+#define LDC_PX_ARG(p) static_cast<int>(2 * sizeof(void*)), reinterpret_cast<unsigned long>(p)
+
 // Periodic trace of one algorithm block: its dbg_lvl bit (or bit 15) on a print frame.
 #define LDC_TRACE_ON(bit) (frm_print && (dbg_lvl & ((1u << (bit)) | (1u << 15))) != 0)
 

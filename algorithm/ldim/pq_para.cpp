@@ -320,6 +320,7 @@ void ldc_fw_init_pq_para(void) {
 void ldc_fw_init_all_para(void) {
   if (!fw_sta.pq_parsed) ldc_fw_init_pq_para();
   for (const pq_default& d : extra_defaults) extra_para[d.index] = d.value;
+  for (int i = EX_UNUSED_FIRST; i <= EX_UNUSED_LAST; ++i) extra_para[i] = 0;
   for (int i = 0; i < LDC_CURVE_PTS; ++i) {
     extra_para[EX_INIT_BL_AVG_CURVE + i] = 128 - 8 * i;
     extra_para[EX_GLB_APL_GAIN_CURVE + i] = 128 + 8 * i;

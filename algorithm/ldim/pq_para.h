@@ -107,6 +107,8 @@ enum ldc_extra_index {
   EX_DUTY_DELAY = 4,
   EX_INIT_BL_AVG_CURVE_EN = 5,
   EX_INIT_BL_AVG_CURVE = 6,  // 17 points
+  EX_UNUSED_FIRST = 23,      // 23..35 unused, 0
+  EX_UNUSED_LAST = 35,
   EX_LDC_HIST_MM_BLEND_EN = 36,
   EX_LDC_HIST_MM_DIFF_TH = 37,
   EX_LDC_HIST_MM_ALPHA_LUT = 38,  // 8 entries

@@ -330,31 +330,32 @@ void black_white_adjust(bool enabled) {
   if (!enabled)
     for (int i = 0; i < TONIX_CURVE_POINTS; ++i) tgt[i] = static_cast<uint8_t>(min(4 * i, 255));
 
-  const int32_t blk_end = clamp<int32_t>(A[bw::blk_end], 0, 1024);
-  const int32_t blk_slp = A[bw::blk_slp];
-  const int32_t brt_start = clamp<int32_t>(A[bw::brt_start], 0, 1024);
-  const int32_t brt_slp = A[bw::brt_slp];
+  // The zone edges are taken as tuned; only the curve point read at blk_end is bounded.
+  const int64_t blk_end = A[bw::blk_end];
+  const int64_t blk_slp = A[bw::blk_slp];
+  const int64_t brt_start = A[bw::brt_start];
+  const int64_t brt_slp = A[bw::brt_slp];
   const bool blk_on = A[bw::blk_adj_en] != 0 && blk_slp > 0;
   const bool brt_on = A[bw::brt_adj_en] != 0 && brt_slp > 0;
-  const int32_t b0 = blk_slp > 0 ? max(blk_end - (64 * blk_end) / blk_slp, 0) : 0;
-  const int32_t w1 = brt_slp > 0 ? min(brt_start + (64 * (1024 - brt_start)) / brt_slp, 1024) : 1024;
+  const int64_t b0 = blk_slp > 0 ? max<int64_t>(blk_end - (64 * blk_end) / blk_slp, 0) : 0;
+  const int64_t w1 = brt_slp > 0 ? min<int64_t>(brt_start + (64 * (1024 - brt_start)) / brt_slp, 1024) : 1024;
 
-  auto adj_map = [&](int32_t x) -> int32_t {
+  auto adj_map = [&](int64_t x) -> int32_t {
     int64_t m;
     if (x < b0)
       m = 0;
     else if (x <= blk_end)
-      m = (int64_t{x - b0} * blk_slp) >> 6;
+      m = ((x - b0) * blk_slp) >> 6;
     else if (x < brt_start)
       m = x;
     else if (x <= w1)
-      m = brt_start + ((int64_t{x - brt_start} * brt_slp) >> 6);
+      m = brt_start + (((x - brt_start) * brt_slp) >> 6);
     else
       m = 1023;
     return static_cast<int32_t>(clamp<int64_t>(m, INT32_MIN, 1023));
   };
 
-  const int blk_idx = blk_end >> 4;
+  const int blk_idx = static_cast<int>(clamp<int64_t>(blk_end >> 4, 0, TONIX_CURVE_POINTS - 1));
   for (int n = 0; n < TONIX_CURVE_POINTS; ++n) {
     const int32_t x = 16 * n;
     const int32_t m = adj_map(x);
@@ -372,8 +373,10 @@ void black_white_adjust(bool enabled) {
       if (brt_on) tgt[n] = 255;
     }
   }
-  TONIX_TRACE(21, "tonix bw adj: blk=%d [%d..%d] slp=%d brt=%d [%d..%d] slp=%d", blk_on ? 1 : 0, b0, blk_end,
-              blk_slp, brt_on ? 1 : 0, brt_start, w1, brt_slp);
+  TONIX_TRACE(21, "tonix bw adj: blk=%d [%lld..%lld] slp=%lld brt=%d [%lld..%lld] slp=%lld", blk_on ? 1 : 0,
+              static_cast<long long>(b0), static_cast<long long>(blk_end), static_cast<long long>(blk_slp),
+              brt_on ? 1 : 0, static_cast<long long>(brt_start), static_cast<long long>(w1),
+              static_cast<long long>(brt_slp));
 }
 
 // The hardware takes a monotonic curve; the last point is the white anchor and stays.

@@ -106,7 +106,13 @@ void tonix_brightness_and_average(tonix_frame_stats* fs) {
   const int64_t a = max<int64_t>(16 * int64_t{P[tw::blk_cctr]} - d, 0);
   const int64_t b =
       max<int64_t>(16 * int64_t{P[tw::brgt_range]} - tonix_abs64(int64_t{fs->luma_avg4} - 16 * int64_t{P[tw::brgt_ctrl]}), 0);
-  int64_t brightness = 4 * (int64_t{P[tw::brght_add]} - 32) + ((int64_t{P[tw::brght_max]} * a * b + 8192) >> 13);
+  // The adaptive lift is formed as an unsigned 32-bit word (a negative strength wraps to a
+  // large lift, it does not darken); unsigned products keep any tuning free of overflow.
+  const uint32_t lift_word = static_cast<uint32_t>(static_cast<uint64_t>(int64_t{P[tw::brght_max]}) *
+                                                       static_cast<uint64_t>(a) * static_cast<uint64_t>(b) +
+                                                   8192u);
+  const uint32_t lift = lift_word >> 13;
+  int64_t brightness = 4 * (int64_t{P[tw::brght_add]} - 32) + lift;
   int64_t avg4 = fs->luma_avg4;
 
   if (tonix_scn_chg != 0) {

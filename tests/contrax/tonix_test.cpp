@@ -1,6 +1,8 @@
 // The dynamic luma curve frame pipeline: scene test, blend level, bin refinement, the histogram,
 // brightness and average filters, the output stage, the black/white adjustment and the sort.
 // Histograms use totals of 2^20 pixels unless said, so the hand arithmetic stays exact.
+#include <algorithm>
+
 #include "contrax_fixture.h"
 
 namespace {
@@ -306,6 +308,66 @@ TEST_F(TonixTest, BlackWhiteAdjustmentOfTheIdentity) {
       {58, 255}, {64, 255},
   };
   for (const auto& p : points) EXPECT_EQ(out().ve_tonix_tgt[p.first], p.second) << "point " << p.first;
+}
+
+// The zone edges come from the tunables as they stand, even outside 0..1024; only the point
+// read at blk_end is kept inside the curve. Identity start (algorithm off): point n is 4n.
+TEST_F(TonixTest, BlackWhiteZonesOutsideTheCurve) {
+  struct zone_case {
+    int32_t blk_adj_en, blk_end, brt_adj_en, brt_start;
+    std::vector<std::pair<int, int>> points;
+  };
+  const zone_case cases[] = {
+      // blk_end 1100: b0 = 1100 - 64*1100/128 = 550; the cap is point 64 (1100 >> 4 = 68), 255.
+      // x = 560: map (10*128) >> 6 = 20, 140*20/560 = 5; x = 576: 52, 144*52/576 = 13;
+      // x = 1008: 916, 252*916/1008 = 229; x = 1024: 948, 255*948/1024 = 236.
+      {1, 1100, 0, 800, {{34, 0}, {35, 5}, {36, 13}, {63, 229}, {64, 236}}},
+      // brt_start -64: w1 = -64 + 64*1088/128 = 480, map 2x + 64 from x = 301 (the black zones
+      // end at blk_end 300 and are off). x = 304: 76*672/304 = 168; x = 400: 100*864/400 = 216;
+      // x = 480: map 1024 limited to 1023, 120*1023/480 = 255; beyond 480: 255.
+      {0, 300, 1, -64, {{18, 72}, {19, 168}, {25, 216}, {30, 255}, {31, 255}, {64, 255}}},
+  };
+  for (const zone_case& c : cases) {
+    P()[0] = 0;
+    ble()[0] = c.blk_adj_en;
+    ble()[1] = c.blk_end;
+    ble()[3] = c.brt_adj_en;
+    ble()[4] = c.brt_start;
+    frame(flat(), luma_for_avg(64));
+    for (const auto& p : c.points)
+      EXPECT_EQ(out().ve_tonix_tgt[p.first], p.second) << "blk_end " << c.blk_end << " brt_start " << c.brt_start
+                                                       << " point " << p.first;
+  }
+}
+
+// A white zone starting below the black zones (brt_start 100, slope 32, black off) leaves
+// points 0..18 at 4n and gives point n >= 19 map 100 + (16n - 100)/2 = 8n + 50, so
+// 4n*(8n + 50)/(16n) = 2n + 12: 50, 52, .. 138 after 72 at point 18. Entries 0..63 come out
+// sorted; point 64 (255*562/1024 = 139) stays where it is.
+TEST_F(TonixTest, EightBitCurveIsSortedAfterTheAdjustment) {
+  P()[0] = 0;
+  ble()[3] = 1;    // brt_adj_en
+  ble()[4] = 100;  // brt_start
+  ble()[5] = 32;   // brt_slp
+  frame(flat(), luma_for_avg(64));
+  std::vector<int> expect;
+  for (int n = 0; n <= 18; ++n) expect.push_back(4 * n);
+  for (int n = 19; n <= 63; ++n) expect.push_back(2 * n + 12);
+  std::sort(expect.begin(), expect.end());
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(out().ve_tonix_tgt[i], expect[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(out().ve_tonix_tgt[64], 139);
+}
+
+// The adaptive brightness lift is an unsigned 32-bit word: with strength -64 on the dark frame
+// (a = 128, b = 256), -64*128*256 + 8192 = -2088960 reads as 2^32 - 2088960 = 4292878336,
+// >> 13 = 524033; with brght_add 36 the brightness is 16 + 524033 = 524049.
+TEST_F(TonixTest, NegativeBrightnessStrengthWrapsAsUnsigned) {
+  P()[16] = 26;   // brgt_ctrl
+  P()[18] = 36;   // brght_add
+  P()[19] = -64;  // brght_max
+  frame(bins(2, 9, 131072), luma_for_avg(13));
+  EXPECT_EQ(scn_chg(), 1);
+  EXPECT_EQ(ro(&tonix_dbg_ro_param::ro_tonix_brightness), 524049);
 }
 
 TEST_F(TonixTest, AdjustmentSlopesMustBePositive) {

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         stats_case{"spike", {{40, 5294400}, {120, 3000000}}, 3840, 328, 316, 555, 120, 40, kPixels},
         // The same spike at or below the spike bin counts.
         stats_case{"low spike", {{40, 5294400}, {60, 3000000}}, 3840, 488, 476, 381, 60, 40, kPixels},
+        // A counted top bin: max_lum is the full code 1023, the walk stops after one bin.
+        stats_case{"top bin", {{40, 8194400}, {127, 100000}}, 3840, 1023, 1012, 332, 40, 40, kPixels},
         stats_case{"empty", {}, 3840, 8, 8, 0, 127, 0, 0},
         // No picture size: nothing is a highlight, and the average divides by zero.
         stats_case{"no size", {{40, kPixels}}, 0, 8, 1020, 0, 40, 40, kPixels}),
@@ -101,6 +103,13 @@ std::vector<std::pair<int, uint32_t>> flat64() {
   return b;
 }
 
+// Spikes over a background of bins first..last holding n pixels each.
+std::vector<std::pair<int, uint32_t>> spikes_on(std::vector<std::pair<int, uint32_t>> spikes, int first,
+                                                int last, uint32_t n) {
+  for (int i = first; i <= last; ++i) spikes.push_back({i, n});
+  return spikes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HelioxPatternTest,
     ::testing::Values(pattern_case{"dark single bin", {{10, kPixels}}, 2, 10, 0, 10000},
@@ -115,6 +124,27 @@ INSTANTIATE_TEST_SUITE_P(
                                     {17, 829440}, {20, 829440}, {23, 829440}, {26, 829440}, {29, 829440}},
                                    2, 2, 5, 10000},
                       pattern_case{"empty", {}, 0, 0, 0, 0}),
+    case_name<pattern_case>);
+
+// The spike rules one at a time. The two highest bins stay below 6000/10000 of the pixels, so
+// only the spike share can make a pattern dark.
+INSTANTIATE_TEST_SUITE_P(
+    Spikes, HelioxPatternTest,
+    ::testing::Values(
+        // Four bins 40000 above both neighbours: 160000 of 200000 pixels, share 8000.
+        pattern_case{"steps", spikes_on({{5, 40000}, {10, 40000}, {15, 40000}, {20, 40000}}, 60, 99, 1000),
+                     2, 5, 10, 8000},
+        // A step of exactly 30000 is no spike.
+        pattern_case{"steps at limit",
+                     spikes_on({{5, 30000}, {10, 30000}, {15, 30000}, {20, 30000}}, 60, 99, 1000), 0, 5, 10, 0},
+        // The same share with the peak above bin 23 leaves the status alone.
+        pattern_case{"bright steps",
+                     spikes_on({{30, 40000}, {35, 40000}, {40, 40000}, {45, 40000}}, 60, 99, 1000), 0, 30, 35, 8000},
+        // Bin 11 (150000) is no step but sits next to a bin above 400000: both count,
+        // 600000 · 10000 / 1400000.
+        pattern_case{"next to a big bin", spikes_on({{10, 450000}, {11, 150000}}, 60, 99, 20000), 0, 10, 11, 4285},
+        // Bins 0 and 127 are never spikes, however large.
+        pattern_case{"edge bins", spikes_on({{0, 600000}, {127, 600000}}, 40, 99, 20000), 0, 0, 127, 0}),
     case_name<pattern_case>);
 
 // ---- scene change ---------------------------------------------------------------------------
@@ -166,6 +196,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, HelioxSceneTest,
                                            sc_case{"bright now", 300, 200, 403, 1, true},
                                            sc_case{"hold off", 300, 200, 100, 0, false}),
                          case_name<sc_case>);
+
+// The histogram difference is kept in 32 bits. Bin 40 holds M·2^20 pixels, then 2^20: the sum
+// 2^20 and the difference (M − 1)·2^20 are both shifted right by 4, 2^30 / 2^16 = 2^14, so the
+// product is (M − 1)·2^30 modulo 2^32 and the difference ((M − 1)·2^30 mod 2^32 + 8192) >> 20.
+// max_lum stays 328; the previous average (324·M·2^20·64 / 8294400) >> 6 is above 100.
+struct shrink_case {
+  const char* what;
+  uint32_t before;  // M
+  uint32_t hist_diff;
+  bool change;
+};
+
+class HelioxSceneShrinkTest : public HelioxHdr10Test, public ::testing::WithParamInterface<shrink_case> {};
+
+TEST_P(HelioxSceneShrinkTest, DifferenceDoesNotWrapWhenThePictureShrinks) {
+  const shrink_case& c = GetParam();
+  p().tmo_sp_en = 0;
+  one_bin(40, c.before << 20);
+  frame();
+  ASSERT_EQ(sc_flag_cnt(), 0);
+  one_bin(40, 1u << 20);
+  set_param("hdr10_tmo_debug", "1");
+  kernel_host::log_clear();
+  frame();
+  const std::string line = "scene_change_detect:sum=0x100000, hist_diff=" + std::to_string(c.hist_diff) +
+                           ", tmo_sc_hist_th=300, maxl_diff=0, ret=" + (c.change ? "1" : "0");
+  EXPECT_TRUE(kernel_host::log_contains(line)) << line;
+  EXPECT_EQ(sc_flag_cnt(), c.change ? 9 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelioxSceneShrinkTest,
+                         // SAD = (M - 1)·2^20, sum = 2^20: both >> 4, scale 2^30 / 2^16 = 2^14,
+                         // hist_diff = ((M - 1)·2^16·2^14 + 8192) >> 20 = 1024·(M - 1).
+                         ::testing::Values(shrink_case{"three times", 3, 2048, true},
+                                           shrink_case{"five times", 5, 4096, true},  // 2^32: wraps to 0 in 32 bits
+                                           shrink_case{"six times", 6, 5120, true}),
+                         case_name<shrink_case>);
+
+TEST_F(HelioxHdr10Test, DriverWithoutHistogramComputesNoScene) {
+  // Called directly (the frame entry skips such frames): the statistics of nothing and no
+  // scene change, dumps included.
+  using gen_fn = int (*)(tmo_gain_luts*, tmo_host_param*, int32_t*, const uint32_t*, const uint16_t*,
+                         tmo_frame_stats*);
+  auto gen = fn<gen_fn>("hdr10_tmo_gen");
+  ASSERT_NE(gen, nullptr);
+  set_param("hdr10_tmo_debug", "1");
+  *sym<int32_t>("pre_frm_maxl") = 500;
+  EXPECT_EQ(gen(&out(), &p(), fw_regs(), nullptr, cvx_host::tmo_vpp_hist().data(), &stats()), 0);
+  EXPECT_EQ(stats().max_lum, 8);
+  EXPECT_EQ(stats().high_light_num, 8);
+  EXPECT_EQ(stats().avg_lum, 0);
+  EXPECT_EQ(stats().special_pattern_status, 0u);
+  EXPECT_EQ(sc_flag_cnt(), 0);
+  EXPECT_EQ(*sym<int32_t>("pre_frm_maxl"), 8);
+  EXPECT_TRUE(kernel_host::log_contains("scene_change_detect: hdr hist null."));
+}
 
 TEST_F(HelioxHdr10Test, EmptyHistogramIsNeverASceneChange) {
   one_bin(40);
@@ -395,6 +481,25 @@ TEST_F(HelioxHdr10Test, DarkSingleBinTakesTheScaledStartTable) {
   EXPECT_EQ(sc_flag_cnt(), 10);
 }
 
+TEST_F(HelioxHdr10Test, DarkSingleBinAboveTheDarkestAverage) {
+  // Bin 20 averages 164: between tmo_sp_avg_th0 (100) and tmo_sp_avg_th2 (400), below the blend
+  // range (200..600), so the empty accumulator starts from the 1000 cd/m² table and holds; in
+  // pattern mode 1 it takes the table scaled by tmo_sp_gain/8 instead. Dark ceiling 3072.
+  const uint32_t* t = table("force_ootf_lut_fst_frame_1000nit");
+  p().tmo_sp_gain = 16;
+  one_bin(20);
+  frame();
+  ASSERT_EQ(stats().special_pattern_status, 2u);
+  for (int k = 0; k < 149; ++k) EXPECT_EQ(out().ogain_lut[k], std::min<uint32_t>(t[k], 3072u)) << k;
+  frame();  // held: weight 256 from the first node on
+  for (int k = 0; k < 149; ++k) EXPECT_EQ(out().ogain_lut[k], std::min<uint32_t>(t[k], 3072u)) << k;
+  ASSERT_EQ(store("tmo_special_pattern_mode", "1"), 0);
+  frame();
+  for (int k = 0; k < 149; ++k)
+    EXPECT_EQ(out().ogain_lut[k], std::min<uint32_t>((t[k] * 16 / 8 + 8) >> 4, 3072u)) << k;
+  EXPECT_EQ(sc_flag_cnt(), 10);
+}
+
 TEST_F(HelioxHdr10Test, BrightSingleBinStartsFromTheSpecialBlend) {
   one_bin(60);  // average 484: above tmo_sp_avg_th1 (300)
   frame();
@@ -418,6 +523,37 @@ TEST_F(HelioxHdr10Test, ModelThreeFiltersTheModelTable) {
   const int64_t cap = ceiling(stats().avg_lum);
   for (int k = 0; k < 149; ++k) EXPECT_EQ(out().ogain_lut[k], std::min<uint32_t>(20u * k, cap)) << k;
 }
+
+// Model 2 with the highlight clip blend: above average 960 the adjusted table (zero while
+// highlight compensation leaves it empty) moves toward the model table by 4·(avg − 960)/256;
+// at or below 960 it stays. Weight 0, so the output is the adjusted value itself.
+struct clip_blend_case {
+  const char* what;
+  uint32_t bin;       // average 8·bin + 4
+  int32_t fraction;   // 4·(avg − 960), or 0 below 960
+};
+
+class HelioxClipBlendTest : public HelioxHdr10Test, public ::testing::WithParamInterface<clip_blend_case> {};
+
+TEST_P(HelioxClipBlendTest, BrightPicturesFollowTheModelTable) {
+  const clip_blend_case& c = GetParam();
+  p().tmo_model = 2;
+  p().tmo_sp_en = 0;
+  p().tmo_sc_en = 0;  // the jump from the empty start is a scene change
+  p().alpha = 0;
+  one_bin(c.bin);
+  for (int k = 0; k < 149; ++k) out().ogain_lut[k] = 1000u + static_cast<uint32_t>(k);
+  frame();
+  ASSERT_EQ(stats().avg_lum, static_cast<int32_t>(8 * c.bin + 4));
+  for (int k = 0; k < 149; ++k) EXPECT_EQ(out().ogain_lut[k], (1000u + k) * c.fraction / 256) << k;
+  EXPECT_EQ(hw_regs()[35], 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelioxClipBlendTest,
+                         ::testing::Values(clip_blend_case{"top", 127, 240},      // 1020
+                                           clip_blend_case{"ramp", 122, 80},      // 980
+                                           clip_blend_case{"at 900", 112, 0}),    // no move
+                         case_name<clip_blend_case>);
 
 // ---- forced table and dumps -----------------------------------------------------------------
 

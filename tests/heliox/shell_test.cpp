@@ -150,6 +150,22 @@ TEST_F(HelioxTest, Hdr10FrameWithoutHistogramOrTableIsSkipped) {
   frame(TMO_PROC_HDR10, in);
   EXPECT_TRUE(kernel_host::log_contains("heliox: hdr10_frame: no gain table, frame skipped"));
   EXPECT_EQ(cvx_host::tmo_param().ogain_shift, 0u);
+  in = {};
+  in.vpp_hist = false;
+  frame(TMO_PROC_HDR10, in);
+  EXPECT_TRUE(kernel_host::log_contains("heliox: hdr10_frame: no vpp histogram, frame skipped"));
+  for (uint32_t v : cvx_host::tmo_out().cgain_lut) EXPECT_EQ(v, 0u);
+  EXPECT_EQ(cvx_host::tmo_param().ogain_shift, 0u);
+}
+
+TEST_F(HelioxTest, HdrToHdrFrameWithoutItsParametersIsSkipped) {
+  cvx_host::tmo_frame_inputs in;
+  in.sbtm = false;
+  frame(TMO_PROC_SDR2HDR, in);  // does not need them
+  frame(TMO_PROC_HDR10, in);
+  EXPECT_FALSE(kernel_host::log_contains("heliox: hdr_tmo_alg_imp: no sbtm parameters, frame skipped"));
+  frame(TMO_PROC_HDR2HDR, in);
+  EXPECT_TRUE(kernel_host::log_contains("heliox: hdr_tmo_alg_imp: no sbtm parameters, frame skipped"));
 }
 
 TEST_F(HelioxTest, FrameCallbacksDoNotAllocate) {

@@ -1,14 +1,17 @@
 // Load checks, the binding poll, chip constants, reserved-memory carve-up, buffers and unload.
+#include <iomanip>
+#include <sstream>
+
 #include "lumora.h"
 #include "lumora_fixture.h"
 
 namespace {
 
-using Binding = LumoraTest;
+using LumoraBinding = LumoraTest;
 
 constexpr std::size_t kBuffers = 19;  // without an extended histogram
 
-TEST_F(Binding, NullRecordLoadsWithNothingQueued) {
+TEST_F(LumoraBinding, NullRecordLoadsWithNothingQueued) {
   cvx_host::ldim_record_set_missing(true);
   EXPECT_EQ(load(), 0);
   EXPECT_EQ(kernel_host::work_pending_count(), 0u);
@@ -16,7 +19,7 @@ TEST_F(Binding, NullRecordLoadsWithNothingQueued) {
   EXPECT_TRUE(kernel_host::log_lines().empty());
 }
 
-TEST_F(Binding, WrongVersionOrSizeFailsTheLoad) {
+TEST_F(LumoraBinding, WrongVersionOrSizeFailsTheLoad) {
   rec().para_ver = 4;
   EXPECT_EQ(load(), -1);
   EXPECT_TRUE(logged("lumora: error: lumora_init: alg para_ver(5) not match driver(4), exit"));
@@ -29,12 +32,12 @@ TEST_F(Binding, WrongVersionOrSizeFailsTheLoad) {
   EXPECT_EQ(kernel_host::work_pending_count(), 0u);
 }
 
-TEST_F(Binding, RecordSizeIsThePlatformsOwn) {
+TEST_F(LumoraBinding, RecordSizeIsThePlatformsOwn) {
   EXPECT_EQ(sizeof(ldc_fw_record), sizeof(void*) == 4 ? 92u : 144u);
   EXPECT_EQ(load(), 0);
 }
 
-TEST_F(Binding, PollsEveryThreeJiffiesTwelveThousandTimes) {
+TEST_F(LumoraBinding, PollsEveryThreeJiffiesTwelveThousandTimes) {
   ASSERT_EQ(load(), 0);
   EXPECT_EQ(kernel_host::work_pending_count(), 1u);
   // First poll at tick 1, re-polls at 4, 7, ... 1 + 3 * 12000.
@@ -49,7 +52,7 @@ TEST_F(Binding, PollsEveryThreeJiffiesTwelveThousandTimes) {
   EXPECT_EQ(rec().installed, 0);
 }
 
-TEST_F(Binding, BindsOnceTheHostIsReady) {
+TEST_F(LumoraBinding, BindsOnceTheHostIsReady) {
   ASSERT_EQ(load(), 0);
   kernel_host::jiffies_advance(7);  // polls at 1, 4, 7
   EXPECT_EQ(var<uint32_t>("fw_valid_counter"), 3u);
@@ -101,7 +104,7 @@ const chip_case chip_cases[] = {
     {7, 0, 0x1400, 4032, {0, 0xc0000, 0xc0100, 0xc4900, ~0u, ~0u}, {0xc0000, 0x100, 0x4800, 0x2800, 0, 0}},
 };
 
-TEST_F(Binding, ChipConstantsAndRegionsPerChipType) {
+TEST_F(LumoraBinding, ChipConstantsAndRegionsPerChipType) {
   for (const chip_case& c : chip_cases) {
     SCOPED_TRACE(static_cast<int>(c.chip));
     host(c.chip, 2, 3);
@@ -132,19 +135,35 @@ TEST_F(Binding, ChipConstantsAndRegionsPerChipType) {
   }
 }
 
-TEST_F(Binding, ChipType4PrintsTheMap) {
-  host(4, 2, 3);
-  bind();
-  char line[160];
-  const unsigned long base = reinterpret_cast<unsigned long>(cvx_host::ldim_rmem_bytes().data());
-  std::snprintf(line, sizeof line, "lumora: duty_paddr: 0x%lx, vaddr: 0x%lx, size: 0x%x",
-                static_cast<unsigned long>(cvx_host::ldim_rmem_paddr + 0x5c4000), base + 0x5c4000, 0x10000);
-  EXPECT_TRUE(logged(line)) << line;
-  std::snprintf(line, sizeof line, "lumora: global_hist_paddr: 0x%lx, vaddr: 0x%lx, size: 0x%x", 0ul, 0ul, 0);
-  EXPECT_TRUE(logged(line)) << line;
+// A virtual address as the kernel's %px prints it: every hex digit of the pointer width.
+std::string px(uintptr_t v) {
+  std::ostringstream s;
+  s << std::hex << std::setfill('0') << std::setw(static_cast<int>(2 * sizeof(void*))) << v;
+  return s.str();
 }
 
-TEST_F(Binding, NoHardwareBindsNothing) {
+std::string hex(uint32_t v) {
+  std::ostringstream s;
+  s << std::hex << v;
+  return s.str();
+}
+
+TEST_F(LumoraBinding, ChipType4PrintsTheMap) {
+  host(4, 2, 3);
+  bind();
+  const uintptr_t base = reinterpret_cast<uintptr_t>(cvx_host::ldim_rmem_bytes().data());
+  const uint32_t paddr = cvx_host::ldim_rmem_paddr;
+  EXPECT_TRUE(logged("lumora: ldc resv mem paddr: 0x" + hex(paddr) + ", vaddr: 0x" + px(base) + ", size: 0x5e2000"));
+  EXPECT_TRUE(logged("lumora: ldc_mem_reserved:linux,ldc_mem: paddr: 0x" + hex(paddr) + ", vaddr: 0x" + px(base) +
+                     ", size: 0x5e2000"));
+  EXPECT_TRUE(logged("lumora: duty_paddr: 0x" + hex(paddr + 0x5c4000) + ", vaddr: 0x" + px(base + 0x5c4000) +
+                     ", size: 0x10000"));
+  // The chip has no global-histogram region: zero address, null pointer, size 0.
+  EXPECT_TRUE(logged("lumora: global_hist_paddr: 0x0, vaddr: 0x" + std::string(2 * sizeof(void*), '0') +
+                     ", size: 0x0"));
+}
+
+TEST_F(LumoraBinding, NoHardwareBindsNothing) {
   host(255, 2, 3);
   const std::size_t live = kernel_host::alloc_live();
   ASSERT_EQ(load(), 0);
@@ -152,13 +171,14 @@ TEST_F(Binding, NoHardwareBindsNothing) {
   kernel_host::jiffies_advance(1);
   EXPECT_EQ(rec().installed, 0);
   EXPECT_EQ(rec().vsync_cb, nullptr);
+  EXPECT_EQ(var<int8_t>("ldc_chip_type"), -1);  // 255 as a signed byte
   EXPECT_STREQ(rec().ldim_alg_ver, "");
   EXPECT_EQ(kernel_host::alloc_live(), live);
   unload();
   EXPECT_STREQ(rec().ldim_alg_ver, "");  // never bound: the text is not touched
 }
 
-TEST_F(Binding, MissingConfigurationStopsBinding) {
+TEST_F(LumoraBinding, MissingConfigurationStopsBinding) {
   struct missing_case {
     const char* what;
     void (*apply)();
@@ -187,7 +207,7 @@ TEST_F(Binding, MissingConfigurationStopsBinding) {
   }
 }
 
-TEST_F(Binding, GridBeyondTheChipsBuffersIsRefused) {
+TEST_F(LumoraBinding, GridBeyondTheChipsBuffersIsRefused) {
   struct grid_case {
     uint8_t chip, rows, cols;
     bool fits;
@@ -215,7 +235,7 @@ TEST_F(Binding, GridBeyondTheChipsBuffersIsRefused) {
   }
 }
 
-TEST_F(Binding, ReservedMemoryShorterThanItsLastRegionIsRefused) {
+TEST_F(LumoraBinding, ReservedMemoryShorterThanItsLastRegionIsRefused) {
   host(2, 2, 3);
   cvx_host::ldim_rmem().size = 0x329000 - 1;
   ASSERT_EQ(load(), 0);
@@ -225,7 +245,7 @@ TEST_F(Binding, ReservedMemoryShorterThanItsLastRegionIsRefused) {
   EXPECT_TRUE(logged("lumora: error: lumora_para_init: rmem size 0x328fff below 0x329000, exit"));
 }
 
-TEST_F(Binding, UnmappedReservedMemoryLeavesEveryRegionNull) {
+TEST_F(LumoraBinding, UnmappedReservedMemoryLeavesEveryRegionNull) {
   host(0, 2, 3);
   cvx_host::ldim_rmem_unmap();
   bind();
@@ -234,7 +254,7 @@ TEST_F(Binding, UnmappedReservedMemoryLeavesEveryRegionNull) {
   EXPECT_EQ(map.region[RMEM_DUTY].paddr, cvx_host::ldim_rmem_paddr + 0xc4900);
 }
 
-TEST_F(Binding, AllocationFailureAtAnyPointFreesEverything) {
+TEST_F(LumoraBinding, AllocationFailureAtAnyPointFreesEverything) {
   for (long n = 0; n < static_cast<long>(kBuffers); ++n) {
     SCOPED_TRACE(n);
     host(0, 2, 3);
@@ -258,7 +278,7 @@ TEST_F(Binding, AllocationFailureAtAnyPointFreesEverything) {
   }
 }
 
-TEST_F(Binding, UnloadReturnsTheRecordAndEveryBuffer) {
+TEST_F(LumoraBinding, UnloadReturnsTheRecordAndEveryBuffer) {
   const std::size_t live = kernel_host::alloc_live();
   bind();
   unload();
@@ -273,7 +293,7 @@ TEST_F(Binding, UnloadReturnsTheRecordAndEveryBuffer) {
   EXPECT_TRUE(logged("lumora: lumora_exit ok"));
 }
 
-TEST_F(Binding, UnloadWhilePollingCancelsTheWork) {
+TEST_F(LumoraBinding, UnloadWhilePollingCancelsTheWork) {
   ASSERT_EQ(load(), 0);
   kernel_host::jiffies_advance(2);
   EXPECT_EQ(kernel_host::work_pending_count(), 1u);
@@ -285,7 +305,7 @@ TEST_F(Binding, UnloadWhilePollingCancelsTheWork) {
   EXPECT_EQ(rec().installed, 0);
 }
 
-TEST_F(Binding, EmptyGridBindsWithZeroLengthBuffers) {
+TEST_F(LumoraBinding, EmptyGridBindsWithZeroLengthBuffers) {
   host(0, 0, 4);
   bind();
   EXPECT_EQ(var<int>("zone_num"), 0);

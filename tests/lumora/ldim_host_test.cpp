@@ -11,7 +11,7 @@ namespace {
 
 using cvx_host::ldim_write_kind;
 
-TEST(LdimHost, RecordLayoutIsTheHostsForThisPointerWidth) {
+TEST(LumoraLdimHost, RecordLayoutIsTheHostsForThisPointerWidth) {
   const bool p32 = sizeof(void*) == 4;
   EXPECT_EQ(offsetof(ldc_fw_record, chip_type), 0x1eu);
   EXPECT_EQ(offsetof(ldc_fw_record, conf), 0x28u);
@@ -24,7 +24,7 @@ TEST(LdimHost, RecordLayoutIsTheHostsForThisPointerWidth) {
   EXPECT_EQ(offsetof(ext_boost, iset), 0x30u);
 }
 
-TEST(LdimHost, ResetBuildsAReadyToBindHost) {
+TEST(LumoraLdimHost, ResetBuildsAReadyToBindHost) {
   cvx_host::ldim_host_reset(4, 8, 12);
   ldc_fw_record* fw = cvx_ldim_get_fw();
   ASSERT_EQ(fw, &cvx_host::ldim_record());
@@ -49,7 +49,7 @@ TEST(LdimHost, ResetBuildsAReadyToBindHost) {
   EXPECT_NE(cvx_ldim_get_fw(), nullptr);
 }
 
-TEST(LdimHost, RegisterFileLogsEveryWriteWithItsKind) {
+TEST(LumoraLdimHost, RegisterFileLogsEveryWriteWithItsKind) {
   cvx_host::ldim_regs_reset();
   cvx_host::ldim_reg_preset(0x5c00, 0x00000f00);
   EXPECT_EQ(ldim_rd_pixreg_bits(0x5c00, 8, 4), 0xfu);
@@ -74,7 +74,7 @@ TEST(LdimHost, RegisterFileLogsEveryWriteWithItsKind) {
 int ticks_seen;
 void count_vsync(ldc_fw_record*) { ++ticks_seen; }
 
-TEST(LdimHost, VsyncClockRunsFromTheKernelClock) {
+TEST(LumoraLdimHost, VsyncClockRunsFromTheKernelClock) {
   cvx_host::ldim_host_reset();
   kernel_host::jiffies_set(0);
   ticks_seen = 0;
@@ -91,7 +91,7 @@ TEST(LdimHost, VsyncClockRunsFromTheKernelClock) {
   cvx_host::ldim_host_reset();
 }
 
-TEST(LdimHost, MotionAndVideoEnableAnswers) {
+TEST(LumoraLdimHost, MotionAndVideoEnableAnswers) {
   cvx_host::ldim_host_reset();
   cvx_host::ldim_set_motion({1, 2, 3});
   cvx_host::ldim_set_video_enabled(1);

@@ -4,7 +4,7 @@
 
 namespace {
 
-using PqBlob = LumoraTest;
+using LumoraPqBlob = LumoraTest;
 
 void put32(std::vector<uint8_t>& b, std::size_t at, int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
@@ -66,7 +66,7 @@ int level_target(int w) {
   return 1214 + (w - 120);
 }
 
-TEST_F(PqBlob, LoadImageDefaults) {
+TEST_F(LumoraPqBlob, LoadImageDefaults) {
   bind();
   const int32_t* p = pq();
   struct expect {
@@ -88,7 +88,7 @@ TEST_F(PqBlob, LoadImageDefaults) {
   EXPECT_EQ(sym<uint32_t>("ldc_min_gain_lut")[63], 64u);
 }
 
-TEST_F(PqBlob, NewFormatLevelAndCommonRecords) {
+TEST_F(LumoraPqBlob, NewFormatLevelAndCommonRecords) {
   const std::vector<uint8_t> blob = new_blob(2);
   cvx_host::ldim_set_blob(blob, new_header(2));
   cvx_host::ldim_conf().level_idx = 1;
@@ -135,7 +135,7 @@ TEST_F(PqBlob, NewFormatLevelAndCommonRecords) {
   EXPECT_EQ(var<ldc_extra_item>("extra_item").level_switch_hold_cnt, 2);
 }
 
-TEST_F(PqBlob, TrailerWithoutATableLeavesCompensationOff) {
+TEST_F(LumoraPqBlob, TrailerWithoutATableLeavesCompensationOff) {
   cvx_host::ldim_set_blob(new_blob(1, 2, 2, false), new_header(1));
   start();
   cvx_host::ldim_vsync();
@@ -156,7 +156,7 @@ std::vector<uint8_t> old_blob(int levels) {
   return b;
 }
 
-TEST_F(PqBlob, OldFormatRecordReplacesTheFirstEntries) {
+TEST_F(LumoraPqBlob, OldFormatRecordReplacesTheFirstEntries) {
   struct old_case {
     uint32_t header;
     int levels;
@@ -185,7 +185,7 @@ TEST_F(PqBlob, OldFormatRecordReplacesTheFirstEntries) {
   }
 }
 
-TEST_F(PqBlob, BadBlobsAreRefusedAndChangeNothing) {
+TEST_F(LumoraPqBlob, BadBlobsAreRefusedAndChangeNothing) {
   struct bad_case {
     const char* what;
     std::vector<uint8_t> blob;
@@ -226,7 +226,7 @@ TEST_F(PqBlob, BadBlobsAreRefusedAndChangeNothing) {
   }
 }
 
-TEST_F(PqBlob, ZeroLevelCountIsReported) {
+TEST_F(LumoraPqBlob, ZeroLevelCountIsReported) {
   cvx_host::ldim_set_blob(old_blob(1), 0x0003);
   start();
   cvx_host::ldim_vsync();
@@ -234,7 +234,7 @@ TEST_F(PqBlob, ZeroLevelCountIsReported) {
   EXPECT_EQ(sta().pq_parsed, 0);
 }
 
-TEST_F(PqBlob, LevelBeyondTheBlobDoesNothing) {
+TEST_F(LumoraPqBlob, LevelBeyondTheBlobDoesNothing) {
   cvx_host::ldim_set_blob(new_blob(2), new_header(2));
   cvx_host::ldim_conf().level_idx = 2;
   start();
@@ -245,7 +245,7 @@ TEST_F(PqBlob, LevelBeyondTheBlobDoesNothing) {
   EXPECT_EQ(sta().pq_level, 255);
 }
 
-TEST_F(PqBlob, SameRecordTwiceAndFrozenParameters) {
+TEST_F(LumoraPqBlob, SameRecordTwiceAndFrozenParameters) {
   const std::vector<uint8_t> blob = new_blob(1);
   cvx_host::ldim_set_blob(blob, new_header(1));
   start();

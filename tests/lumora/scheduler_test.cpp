@@ -5,7 +5,7 @@
 
 namespace {
 
-using Scheduler = LumoraTest;
+using LumoraScheduler = LumoraTest;
 
 std::vector<std::string> writes() {
   std::vector<std::string> out;
@@ -13,7 +13,7 @@ std::vector<std::string> writes() {
   return out;
 }
 
-TEST_F(Scheduler, CountdownTakesFourVsyncsBeforeTheFirstFrame) {
+TEST_F(LumoraScheduler, CountdownTakesFourVsyncsBeforeTheFirstFrame) {
   bind();
   EXPECT_EQ(pq()[PQ_LDC_SC_APL_DIFF_TH], 384);  // load image
   const uint8_t expect_flag[] = {3, 2, 1, 0};
@@ -45,7 +45,7 @@ struct enable_case {
   const char* enable_write;
 };
 
-TEST_F(Scheduler, EnableStepWritesTheChipsEnableField) {
+TEST_F(LumoraScheduler, EnableStepWritesTheChipsEnableField) {
   const enable_case cases[] = {
       {0, "REG_BITS 0x1400[20+1] = 0x1 -> 0x00100000"},
       {1, "REG_BITS 0x1400[20+1] = 0x1 -> 0x00100000"},
@@ -76,7 +76,7 @@ TEST_F(Scheduler, EnableStepWritesTheChipsEnableField) {
   }
 }
 
-TEST_F(Scheduler, DisableOnChipType4TakesFourVsyncsAndCompletesTheCommand) {
+TEST_F(LumoraScheduler, DisableOnChipType4TakesFourVsyncsAndCompletesTheCommand) {
   host(4, 2, 3);
   start();
   cvx_host::ldim_vsync();  // enable
@@ -115,7 +115,7 @@ TEST_F(Scheduler, DisableOnChipType4TakesFourVsyncsAndCompletesTheCommand) {
   EXPECT_EQ(sta().check_mif_cnt, 4);
 }
 
-TEST_F(Scheduler, DisableWaitByVsyncPeriod) {
+TEST_F(LumoraScheduler, DisableWaitByVsyncPeriod) {
   struct wait_case {
     uint8_t chip;
     unsigned long period;  // 0: no vsync arrives
@@ -139,7 +139,21 @@ TEST_F(Scheduler, DisableWaitByVsyncPeriod) {
   }
 }
 
-TEST_F(Scheduler, OtherCommandsAndNullRecord) {
+TEST_F(LumoraScheduler, InitialRestoresEveryExtraSetting) {
+  start();
+  extra()[EX_BB_MODE] = 0;
+  extra()[23] = 5;  // unused entries go back to 0 too
+  extra()[35] = -7;
+  extra()[EX_PR_COL_CNT] = 99;
+  rec().initial_cb(&rec());
+  EXPECT_EQ(extra()[EX_BB_MODE], 3);
+  EXPECT_EQ(extra()[23], 0);
+  EXPECT_EQ(extra()[35], 0);
+  EXPECT_EQ(extra()[EX_PR_COL_CNT], 3);
+  EXPECT_EQ(extra()[EX_LDC_HIST_MM_ALPHA_LUT + 7], 128);
+}
+
+TEST_F(LumoraScheduler, OtherCommandsAndNullRecord) {
   start();
   EXPECT_EQ(rec().cmd_cb(&rec(), 1), 0);
   EXPECT_EQ(rec().cmd_cb(nullptr, LDC_CMD_DISABLE_WAIT), -1);
@@ -147,7 +161,7 @@ TEST_F(Scheduler, OtherCommandsAndNullRecord) {
   rec().vsync_cb(nullptr);  // nothing happens
 }
 
-TEST_F(Scheduler, ResumeWithHardwareStillEnabledEndsAtOnce) {
+TEST_F(LumoraScheduler, ResumeWithHardwareStillEnabledEndsAtOnce) {
   start();
   cvx_host::ldim_vsync();  // enable bit 20 on
   rec().fw_ctrl |= LDC_CTRL_RESUME;
@@ -160,7 +174,7 @@ TEST_F(Scheduler, ResumeWithHardwareStillEnabledEndsAtOnce) {
   EXPECT_FALSE(logged("lumora: resume sw_rst register!"));
 }
 
-TEST_F(Scheduler, ResumeAfterACutOffDisableReleasesTheFields) {
+TEST_F(LumoraScheduler, ResumeAfterACutOffDisableReleasesTheFields) {
   host(4, 2, 3);
   start();
   cvx_host::ldim_vsync();
@@ -176,7 +190,7 @@ TEST_F(Scheduler, ResumeAfterACutOffDisableReleasesTheFields) {
   EXPECT_EQ(rec().fw_ctrl & LDC_CTRL_RESUME, 0u);
 }
 
-TEST_F(Scheduler, ResumeFromDisabledHardwareRunsAllSteps) {
+TEST_F(LumoraScheduler, ResumeFromDisabledHardwareRunsAllSteps) {
   start();
   cvx_host::ldim_vsync();
   cvx_host::ldim_reg_poke(0x1400, 0);  // the suspend switched the block off
@@ -201,7 +215,7 @@ TEST_F(Scheduler, ResumeFromDisabledHardwareRunsAllSteps) {
   EXPECT_EQ(cvx_host::ldim_reg_value(0x1437), (576u << 8) | 24u);
 }
 
-TEST_F(Scheduler, PanelTrackingKeepsTheRemapOffWithoutAProfile) {
+TEST_F(LumoraScheduler, PanelTrackingKeepsTheRemapOffWithoutAProfile) {
   start();
   cvx_host::ldim_panel().func_en = 1;
   cvx_host::ldim_panel().remap_en = 1;
@@ -223,7 +237,7 @@ TEST_F(Scheduler, PanelTrackingKeepsTheRemapOffWithoutAProfile) {
   EXPECT_EQ(cvx_host::ldim_reg_write_log().size(), 1u);
 }
 
-TEST_F(Scheduler, ForcedCompareModeLeavesTheRemapAlone) {
+TEST_F(LumoraScheduler, ForcedCompareModeLeavesTheRemapAlone) {
   start();
   extra()[EX_DBG_FORCE_CMP_EN] = 1;
   sta().profile_loaded = 1;
@@ -235,7 +249,7 @@ TEST_F(Scheduler, ForcedCompareModeLeavesTheRemapAlone) {
   EXPECT_NE(rec().fw_state & LDC_STATE_REMAP_EN, 0u);
 }
 
-TEST_F(Scheduler, FrameCounterWrapsAt4096) {
+TEST_F(LumoraScheduler, FrameCounterWrapsAt4096) {
   start();
   cvx_host::ldim_vsync(4095);
   EXPECT_EQ(var<uint32_t>("frm_cnt"), 4095u);
@@ -252,7 +266,7 @@ TEST_F(Scheduler, FrameCounterWrapsAt4096) {
   EXPECT_EQ(var<int>("frm_print"), 0);
 }
 
-TEST_F(Scheduler, VideoEnableChangesAreTracked) {
+TEST_F(LumoraScheduler, VideoEnableChangesAreTracked) {
   start();
   cvx_host::ldim_set_video_enabled(1);
   cvx_host::ldim_vsync();
@@ -260,7 +274,7 @@ TEST_F(Scheduler, VideoEnableChangesAreTracked) {
   EXPECT_TRUE(logged("lumora: vd_en=1"));
 }
 
-TEST_F(Scheduler, MifErrorIsReportedOnChipType4) {
+TEST_F(LumoraScheduler, MifErrorIsReportedOnChipType4) {
   host(4, 2, 3);
   start();
   cvx_host::ldim_reg_poke(0x5d94, 0x10);
@@ -269,7 +283,7 @@ TEST_F(Scheduler, MifErrorIsReportedOnChipType4) {
   EXPECT_EQ(log_count_prefix("lumora mif err:reg8c=0x0,  reg8e=0x0, reg90=0x0,\nreg92=0x0, reg94=0x10,"), 1);
 }
 
-TEST_F(Scheduler, InfoUpdateRewritesOnRequestOnlyAfterStartUp) {
+TEST_F(LumoraScheduler, InfoUpdateRewritesOnRequestOnlyAfterStartUp) {
   bind();
   rec().info_update_cb(&rec());
   EXPECT_FALSE(logged("lumora: ldc_fw_info_update"));
@@ -281,7 +295,7 @@ TEST_F(Scheduler, InfoUpdateRewritesOnRequestOnlyAfterStartUp) {
   EXPECT_EQ(sta().check_mif_cnt, 4);
 }
 
-TEST_F(Scheduler, ParameterPrintListsVersionAndBlocks) {
+TEST_F(LumoraScheduler, ParameterPrintListsVersionAndBlocks) {
   start();
   rec().fw_ctrl = 0;  // the dump prints whatever the print enable
   rec().para_print_cb(&rec());
@@ -294,7 +308,7 @@ TEST_F(Scheduler, ParameterPrintListsVersionAndBlocks) {
   EXPECT_TRUE(found);
 }
 
-TEST_F(Scheduler, VsyncDoesNotAllocate) {
+TEST_F(LumoraScheduler, VsyncDoesNotAllocate) {
   host(2, 8, 12);
   start();
   cvx_host::ldim_conf().fw_sel = 1;

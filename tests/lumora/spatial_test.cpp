@@ -11,7 +11,7 @@ namespace {
 
 using ldc_alg_fn = void (*)(ldc_fw_record*);
 
-class Spatial : public LumoraTest {
+class LumoraSpatial : public LumoraTest {
  protected:
   // Chip type 0 grid, started, with the initial level free of limits and the later stages
   // passing their input on, so each test opens only the stage it checks.
@@ -60,7 +60,7 @@ struct init_case {
   uint32_t expect;
 };
 
-TEST_F(Spatial, InitialLevelByHistogramMode) {
+TEST_F(LumoraSpatial, InitialLevelByHistogramMode) {
   const init_case cases[] = {
       {"average", 0, 1, 96, {1000, 0, 0, 0}, 1015},
       {"max95", 1, 1, 96, {0, 2000, 0, 0}, 2031},
@@ -88,14 +88,30 @@ TEST_F(Spatial, InitialLevelByHistogramMode) {
   }
 }
 
-TEST_F(Spatial, DefaultsGiveFullLevelEverywhere) {
+TEST_F(LumoraSpatial, StatisticsBeyondTwelveBitsReadAsFullScale) {
+  grid(1, 2);
+  pq()[PQ_LDC_HIST_MODE] = 3;
+  extra()[EX_INIT_BL_AVG_CURVE_EN] = 1;  // default curve 128, 120, ... 0
+  // Zone 0: avg taken as 4095, whose curve point 4095 * 4095 / 4032 = 4158 lies past the
+  // curve and reads as 4095: i 15, f 255: (255 * 0 + 1 * 8 + 128) >> 8 = 0, so v = max95 = 0.
+  // Zone 1: avg 2016 -> 2047: i 7, f 255: (255 * 64 + 72 + 128) >> 8 = 64;
+  // 4032 + ((64 * -2016 + 64) >> 7) = 3024, scaled 3071.
+  ASSERT_TRUE(cvx_host::ldim_set_zone_stats({{0xffffffffu, 0, 0, 0}, {2016, 4032, 0, 0}}));
+  EXPECT_EQ(frame(FW_INIT_BL), (V{0, 3071}));
+  // A max far past 12 bits is full scale, not a wrapped or negative level.
+  pq()[PQ_LDC_HIST_MODE] = 2;
+  ASSERT_TRUE(cvx_host::ldim_set_zone_stats({{0, 0, 0x80000000u, 0}, {0, 0, 0xffffffffu, 0}}));
+  EXPECT_EQ(frame(FW_INIT_BL), (V{4095, 4095}));
+}
+
+TEST_F(LumoraSpatial, DefaultsGiveFullLevelEverywhere) {
   host(0, 2, 2);
   start();
   avgs({0, 1000, 2000, 4032});
   EXPECT_EQ(frame(FW_INIT_BL), (V{4095, 4095, 4095, 4095}));
 }
 
-TEST_F(Spatial, MinBlendPullsFlatZonesToTheirMinimum) {
+TEST_F(LumoraSpatial, MinBlendPullsFlatZonesToTheirMinimum) {
   grid(1, 1);
   extra()[EX_LDC_HIST_MM_BLEND_EN] = 1;
   // D = 40, r = 80: k = 2, alpha 32: 1000 + ((40 * 32 + 64) >> 7) = 1010
@@ -112,7 +128,7 @@ TEST_F(Spatial, MinBlendPullsFlatZonesToTheirMinimum) {
   EXPECT_EQ(frame(FW_INIT_BL), V{1167});
 }
 
-TEST_F(Spatial, InitialLevelLimits) {
+TEST_F(LumoraSpatial, InitialLevelLimits) {
   grid(1, 3);
   avgs({1000, 4000, 2016});
   pq()[PQ_LDC_INIT_BL_MIN] = 2000;
@@ -126,7 +142,7 @@ TEST_F(Spatial, InitialLevelLimits) {
   EXPECT_EQ(frame(FW_INIT_BL), (V{3000, 3000, 3000}));
 }
 
-TEST_F(Spatial, InitialLevelLimitsFromTheAplCurves) {
+TEST_F(LumoraSpatial, InitialLevelLimitsFromTheAplCurves) {
   grid(1, 3);
   avgs({100, 4032, 2016});
   pq()[PQ_LDC_INIT_BL_LIMIT_MODE] = 0;
@@ -150,7 +166,7 @@ TEST_F(Spatial, InitialLevelLimitsFromTheAplCurves) {
   EXPECT_EQ(top[0], 1598u);
 }
 
-TEST_F(Spatial, DimmingCurve) {
+TEST_F(LumoraSpatial, DimmingCurve) {
   grid(1, 4);
   avgs({0, 1008, 2016, 4032});  // initial levels 0, 1023, 2047, 4095
   pq()[PQ_LDC_DIMMING_CURVE_EN] = 1;
@@ -162,7 +178,7 @@ TEST_F(Spatial, DimmingCurve) {
   EXPECT_EQ(frame(FW_DIM_CURVE), (V{0, 1023, 2047, 4095}));
 }
 
-TEST_F(Spatial, SpatialFilterWindowAverage) {
+TEST_F(LumoraSpatial, SpatialFilterWindowAverage) {
   grid(3, 3);
   avgs({0, 0, 0, 0, 4032, 0, 0, 0, 0});
   pq()[PQ_LDC_SF_MODE] = 2;
@@ -173,7 +189,7 @@ TEST_F(Spatial, SpatialFilterWindowAverage) {
   EXPECT_EQ(frame(FW_SF)[4], 2048u);
 }
 
-TEST_F(Spatial, SpatialFilterPeakSpread) {
+TEST_F(LumoraSpatial, SpatialFilterPeakSpread) {
   grid(5, 5);
   std::vector<uint32_t> a(25, 0);
   a[12] = 4032;
@@ -199,7 +215,7 @@ struct boost_case {
   uint32_t centre, corner;
 };
 
-TEST_F(Spatial, LocalBoost) {
+TEST_F(LumoraSpatial, LocalBoost) {
   grid(3, 3);
   avgs({0, 0, 0, 0, 2016, 0, 0, 0, 0});  // centre 2047
   // hi (dark scene): min(limit = 96 * 2047 >> 6 = 3070, 2047 + (32 * 2047 >> 8) = 2302);
@@ -220,7 +236,7 @@ TEST_F(Spatial, LocalBoost) {
   }
 }
 
-TEST_F(Spatial, GlobalBoostProductIsUnsigned32Bit) {
+TEST_F(LumoraSpatial, GlobalBoostProductIsUnsigned32Bit) {
   grid(1, 1);
   avgs({296});  // level 300
   pq()[PQ_LDC_BS_BL_MODE] = 1;
@@ -231,7 +247,7 @@ TEST_F(Spatial, GlobalBoostProductIsUnsigned32Bit) {
   EXPECT_EQ(frame(FW_BOOST), V{450});
 }
 
-TEST_F(Spatial, GlobalAplGain) {
+TEST_F(LumoraSpatial, GlobalAplGain) {
   grid(1, 1);
   avgs({2016});  // level 2047
   pq()[PQ_LDC_GLB_DIMMING_BL_CURVE_EN] = 1;
@@ -254,7 +270,7 @@ struct bb_case {
   bool flag;
 };
 
-TEST_F(Spatial, BlackBarFlagsByMode) {
+TEST_F(LumoraSpatial, BlackBarFlagsByMode) {
   const bb_case cases[] = {
       {"left only, any", 3, 4, {0, 4, 8}, 3, true},
       {"left only, left and right", 3, 4, {0, 4, 8}, 4, false},
@@ -289,7 +305,7 @@ TEST_F(Spatial, BlackBarFlagsByMode) {
   }
 }
 
-TEST_F(Spatial, BlackBarModeZeroLeavesTheFlag) {
+TEST_F(LumoraSpatial, BlackBarModeZeroLeavesTheFlag) {
   grid(3, 4);
   std::vector<ldc_zone_stat> z(12, ldc_zone_stat{2000, 2000, 2000, 0});
   ASSERT_TRUE(cvx_host::ldim_set_zone_stats(z));
@@ -298,7 +314,7 @@ TEST_F(Spatial, BlackBarModeZeroLeavesTheFlag) {
   EXPECT_EQ(rec().fw_state, LDC_STATE_BLACK_BAR);
 }
 
-TEST_F(Spatial, DebugRoutingWritesTheStageIntoTheOutputMatrix) {
+TEST_F(LumoraSpatial, DebugRoutingWritesTheStageIntoTheOutputMatrix) {
   grid(1, 2);
   avgs({1008, 2016});
   var<uint32_t>("bl_matrix_dbg") = 2;
@@ -306,7 +322,7 @@ TEST_F(Spatial, DebugRoutingWritesTheStageIntoTheOutputMatrix) {
   EXPECT_EQ(frame(FW_SF), (V{0, 0}));  // stages after it are skipped
 }
 
-TEST_F(Spatial, TracesPrintOnlyZonesThatExist) {
+TEST_F(LumoraSpatial, TracesPrintOnlyZonesThatExist) {
   grid(2, 2);
   avgs({1008, 2016, 0, 4032});
   extra()[EX_PR_ROW_POS] = 1;
@@ -323,7 +339,7 @@ TEST_F(Spatial, TracesPrintOnlyZonesThatExist) {
   EXPECT_FALSE(logged(" (1023) (2047)"));
 }
 
-TEST_F(Spatial, FramesDoNotAllocate) {
+TEST_F(LumoraSpatial, FramesDoNotAllocate) {
   grid(8, 12);
   pq()[PQ_LDC_SF_MODE] = 2;
   const std::size_t before = kernel_host::alloc_count();

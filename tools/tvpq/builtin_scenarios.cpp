@@ -11,6 +11,7 @@ extern const char huedial_scenario_text[];
 extern const char lumora_scenario_text[];
 // The deinterlace scenario (di_commands.cpp).
 extern const char weavix_scenario_text[];
+extern const char heliox_scenario_text[];  // tmo_commands.cpp
 
 namespace {
 
@@ -85,6 +86,7 @@ const builtin_scenario all[] = {
     {"lumora", "local dimming: binding, start-up, spatial stages of a bright window, disable", lumora_scenario_text},
     {"weavix", "deinterlace and noise reduction: load, hardware initialisation, tunables, frames in flight, unload",
      weavix_scenario_text},
+    {"heliox", "HDR10 tone mapping: first-frame table, temporal filter, scene cut, debug text, gain tables as CSV", heliox_scenario_text},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace tvpq {
 extern const host_interface pq_host_interface;  // pq_commands.cpp
 extern const host_interface ldim_host_interface;  // ldim_commands.cpp
 extern const host_interface di_host_interface;  // di_commands.cpp
+extern const host_interface tmo_host_interface;  // tmo_commands.cpp
 
 namespace {
 
@@ -16,6 +17,7 @@ const host_interface* const all_interfaces[] = {
     &pq_host_interface,
     &ldim_host_interface,
     &di_host_interface,
+    &tmo_host_interface,
 };
 
 }  // namespace

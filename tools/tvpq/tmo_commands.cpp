@@ -2,6 +2,7 @@
 // histograms, frames of each process type (with inputs handed over as null on request), the
 // debug text interface, the statistics the module keeps, and the gain tables, also as CSV.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -23,7 +24,6 @@ tmo_fw_host& rec() { return cvx_host::tmo_record(); }
 struct frame_setup {
   uint32_t proc_type = TMO_PROC_HDR10;
   cvx_host::tmo_frame_inputs inputs;
-  bool record_missing = false;
 };
 
 frame_setup& setup() {
@@ -190,7 +190,6 @@ bool cmd_null(session&, const command_args& a, std::string* error) {
   cvx_host::tmo_frame_inputs& in = setup().inputs;
   const std::string& w = a.words[0];
   if (w == "record") {
-    setup().record_missing = on;
     cvx_host::tmo_record_set_missing(on);
   } else if (w == "out") {
     in.out = !on;

@@ -59,7 +59,7 @@ void print_table(const T* v, int32_t count, int32_t per_line) {
 
 void print_histograms(const uint32_t* hdr_hist, const uint16_t* vpp_hist) {
   printk("--------hdr hist[128]---------");
-  print_table(hdr_hist, kBins, 16);
+  if (hdr_hist != nullptr) print_table(hdr_hist, kBins, 16);
   printk("--------vpp hist[64]---------");
   if (vpp_hist != nullptr) print_table(vpp_hist, TMO_VPP_HIST_BINS, 8);
 }
@@ -375,9 +375,12 @@ int scene_change_detect(const struct tmo_host_param* p, const uint32_t* h,
     HDR10_TRACE("%s: sum = 0, no hist", __func__);
     return 0;
   }
-  // About 1024 * SAD / sum, keeping precision for small and large pixel counts alike.
+  // About 1024 * SAD / sum, keeping precision for small and large pixel counts alike. The
+  // product is taken in 64 bits and the result saturates: in 32 bits it wraps as soon as the
+  // previous histogram held several times the pixels of this one, and a picture that shrinks
+  // five-fold would then read as no change at all.
   uint64_t sad_n = sad;
-  uint64_t sum_n = sum;
+  uint32_t sum_n = sum;
   uint32_t num_shift = 30;
   if (sum >= (1u << 24)) {
     sad_n >>= 8;
@@ -401,8 +404,8 @@ int scene_change_detect(const struct tmo_host_param* p, const uint32_t* h,
     sad_n <<= 2 * k;
     num_shift = 30 - 2 * k;
   }
-  const uint64_t scale = sum_n == 0 ? 0 : (uint64_t{1} << num_shift) / sum_n;
-  const uint32_t hist_diff = static_cast<uint32_t>((sad_n * scale + 8192) >> 20);
+  const uint64_t scale = sum_n == 0 ? 0u : (1u << num_shift) / sum_n;
+  const uint32_t hist_diff = static_cast<uint32_t>(min<uint64_t>((sad_n * scale + 8192u) >> 20, 0x7fffffffu));
   const int ret = int64_t{hist_diff} > hist_th && maxl_diff <= maxl_th &&
                           (p->tmo_sc_avg_th < pre_avg_lum || s->avg_lum > p->tmo_sc_avg_th)
                       ? 1

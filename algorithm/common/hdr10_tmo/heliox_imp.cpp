@@ -48,9 +48,10 @@ void hdr10_frame(tmo_gain_luts* out, tmo_host_param* param, const uint32_t* hdr_
     update_parm = 0;
   }
   if (param == nullptr) return;
-  // Without a histogram or a table to write there is nothing this frame can decide.
-  if (out == nullptr || hdr_hist == nullptr) {
-    printk("heliox: %s: no %s, frame skipped", __func__, out == nullptr ? "gain table" : "hdr histogram");
+  // Without both histograms or a table to write there is nothing this frame can decide.
+  if (out == nullptr || hdr_hist == nullptr || vpp_hist == nullptr) {
+    printk("heliox: %s: no %s, frame skipped", __func__,
+           out == nullptr ? "gain table" : hdr_hist == nullptr ? "hdr histogram" : "vpp histogram");
     return;
   }
   if (tmo_obj == nullptr) return;
@@ -67,6 +68,10 @@ void hdr_tmo_alg_imp(struct tmo_gain_luts* out, struct tmo_host_param* param,
   const uint32_t type = proc_type & 0xffffu;
   if ((type == TMO_PROC_SDR2HDR || type == TMO_PROC_HDR2HDR) && out == nullptr) {
     printk("heliox: %s: no gain table, frame skipped", __func__);
+    return;
+  }
+  if (type == TMO_PROC_HDR2HDR && sbtm == nullptr) {
+    printk("heliox: %s: no sbtm parameters, frame skipped", __func__);
     return;
   }
   switch (type) {
