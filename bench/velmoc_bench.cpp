@@ -45,6 +45,39 @@ void BM_velmoc_input_cfg(benchmark::State& state) {
 }
 BENCHMARK(BM_velmoc_input_cfg);
 
+// One whole frame (input, ME, MC and MC vsync callbacks) on the built-in scenario's stream:
+// a 1920 x 1080 input at 1:1 carrying 3:2 film, input ids cycling through five buffers.
+void BM_velmoc_frame(benchmark::State& state) {
+  kernel_host::module* m = load_velmoc();
+  frc_host_data& rec = cvx_host::frc_record();
+  rec.in_hsize = 1920;
+  rec.in_vsize = 1080;
+  rec.align_mode = 0;
+  rec.frc_n = 1;
+  rec.frc_m = 1;
+  rec.input_cfg_cb(&rec);
+  cvx_host::reg_poke(0xD020, 1);
+  uint32_t phase = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    cvx_host::reg_poke(0x8117, 0x200u | phase);
+    cvx_host::reg_poke(0x8089, phase);
+    phase = phase == 4 ? 0 : phase + 1;
+    rec.inp_frame_cb(&rec);
+    rec.dae_frame_cb(&rec);
+    rec.mc_frame_cb(&rec);
+    rec.mc_vsync_cb(&rec);
+    // The host's write log is the host's business; keep it from growing without bound.
+    if (++frames % 4096 == 0) {
+      state.PauseTiming();
+      cvx_host::reg_write_log_clear();
+      state.ResumeTiming();
+    }
+  }
+  kernel_host::module_unload(m);
+}
+BENCHMARK(BM_velmoc_frame);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -21,6 +21,35 @@ const uint8_t mcdi_sad_video[64] = {
     8,  16, 32, 48, 0,  0,  0,  0,  0,  8,  16, 32, 0,  0,  0,  0,  0,  0,  8, 24};
 const int32_t post_nr_str_refresh[6] = {32, 64, 128, 32, 64, 128};
 
+// Where each motion detector field sits.
+struct field_pos {
+  uint16_t reg;
+  uint8_t start;
+  uint8_t count;
+};
+const field_pos mot_img_fields[30] = {
+    {0xaa01, 16, 8}, {0xaa01, 8, 8},  {0xaa01, 0, 8},  {0xaa02, 24, 8}, {0xaa02, 16, 8}, {0xaa02, 8, 8},
+    {0xaa02, 4, 4},  {0xaa02, 0, 4},  {0xaa00, 0, 2},  {0xaa03, 24, 8}, {0xaa03, 16, 8}, {0xaa03, 8, 8},
+    {0xaa03, 0, 8},  {0xaa04, 16, 8}, {0xaa04, 8, 8},  {0xaa04, 0, 8},  {0xaa05, 4, 4},  {0xaa05, 0, 4},
+    {0xaa05, 12, 4}, {0xaa05, 8, 4},  {0xaa06, 28, 4}, {0xaa06, 16, 5}, {0xaa06, 24, 4}, {0xaa06, 1, 1},
+    {0xaa06, 0, 1},  {0xaa06, 8, 5},  {0xaa07, 16, 8}, {0xaa07, 24, 2}, {0xaa07, 8, 8},  {0xaa07, 0, 8},
+};
+const uint8_t mot_img_write_order[30] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                         15, 18, 19, 16, 17, 20, 22, 21, 25, 23, 24, 27, 26, 28, 29};
+
+// Four bytes of a register image, the first in bits 0..7.
+uint32_t pack_bytes(const uint8_t* b) {
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+         (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// Four 6-bit fields, one per byte.
+uint32_t pack_6bit(const uint8_t* b) {
+  uint32_t v = 0;
+  for (uint32_t k = 0; k < 4; ++k) v |= (static_cast<uint32_t>(b[k]) & 0x3fu) << (8 * k);
+  return v;
+}
+
 }  // namespace
 
 extern "C" {
@@ -72,7 +101,7 @@ void di_core_param_refresh(struct di_frame_state* slot) {
   memcpy(slot->post_nr_str, post_nr_str_refresh, sizeof slot->post_nr_str);
 }
 
-void di_firmware_core_dae(struct di_frame_state* slot, struct nr_frame_state*, struct di_core_param* param,
+void di_firmware_core_dae(struct di_frame_state* slot, struct nr_frame_state* nr_slot, struct di_core_param* param,
                           const struct dae_fw_ctx* ctx) {
   di_param& di = param->di;
   di_film_param& film = param->film;
@@ -84,26 +113,115 @@ void di_firmware_core_dae(struct di_frame_state* slot, struct nr_frame_state*, s
   film.me_height = ctx->me_ysize;
   film.film_scene_change = static_cast<int32_t>((2LL * ctx->me_xsize * ctx->me_ysize) / 3);
 
-  // Film detection looks at four horizontal bands of the ME picture, two rows in from the top.
-  const int32_t a = (di.me_height - 4) / 5;
-  for (int k = 0; k < 4; ++k) {
-    slot->fd_wnd[k][0] = 2 + k * a;
-    slot->fd_wnd[k][1] = 2 + (k + 1) * a;
-    slot->fd_wnd[4 + k][0] = 0;
-    slot->fd_wnd[4 + k][1] = di.me_width - 1;
-    film.film_wnd_y[k][0] = 2 + k * a;
-    film.film_wnd_y[k][1] = min(di.me_height - 5, 2 + (k + 1) * a);
-  }
-  PQ_DBG(101, "fd_y:[0]=%4d,[1]=%4d,[2]=%4d,[3]=%4d", film.film_wnd_y[0][1], film.film_wnd_y[1][1],
-         film.film_wnd_y[2][1], film.film_wnd_y[3][1]);
+  film_wind_set(slot, param);
+  di_mot_stat st;
+  di_mot_stat_calc(slot, &di, &st);
+  if (di.fw_di_mcdi_check_en == 1) di_mcdi_check_ctrl(slot, nr_slot, param, &st);
+  if (di.fw_di_mot_dae_ctrl_en == 1) di_mot_dae_reg_up(slot, param, ctx->format_flags, ctx->v_sig_fmt, &st);
 }
 
-void di_firmware_core_dpe(struct di_frame_state*, struct di_core_param*, const struct dpe_fw_ctx*) {}
+void di_firmware_core_dpe(struct di_frame_state* slot, struct di_core_param* param, const struct dpe_fw_ctx* ctx) {
+  di_param& di = param->di;
+  di_mot_counters& c = di_mot_cnt;
+  const uint32_t format = di_input_format(ctx->format_flags);
 
-void di_core_register_write_dae(struct di_frame_state*, struct di_core_param*, const struct reg_ops*) {}
+  if (di.fw_di_static_patch_en == 1) di_motion_static_ctrl(slot, param);
+  if (di.fw_di_film_detect_en == 1) di_film_detect_ctrl(slot, param, ctx);
 
-void di_core_register_write_dpe(struct di_frame_state*, struct di_core_param* param, const struct reg_ops* ops) {
-  motion_add_7_seg(&param->di, ops);
+  // A run of still interlaced frames: cue the deinterlacer to hold the weave.
+  if (di.fw_cue_ctrl == 1 && format == 0) {
+    if (param->film.hist_dif02[FILM_HIST_LEN - 1] > 1299) {
+      c.diff02_zeros_cnt = 0;
+    } else {
+      const uint32_t n = c.diff02_zeros_cnt + 1u;
+      c.diff02_zeros_cnt = static_cast<uint8_t>(min<uint32_t>(n, 10));
+      if (n > 6) {
+        slot->cue_flag_a = 1;
+        slot->cue_flag_b = 1;
+        slot->cue_flag_c = 1;
+      }
+    }
+    PQ_DBG(111, "cue: film_diff02=%d, zeros_cnt=%d, flag=%d\n", static_cast<int>(param->film.hist_dif02[FILM_HIST_LEN - 1]),
+           static_cast<int>(c.diff02_zeros_cnt), static_cast<int>(slot->cue_flag_a));
+  }
+
+  // The host's per-frame phase, delayed by up to three frames for a constant-frame-rate source.
+  for (int i = 3; i > 0; --i) c.cfr_phase_list[i] = c.cfr_phase_list[i - 1];
+  c.cfr_phase_list[0] = static_cast<uint8_t>(ctx->dbdr_flag);
+  if (di.fw_cfr_ctrl == 1 && ctx->v_sig_fmt == 1) {
+    slot->cfr_flag = 1;
+    // The list holds four frames; a larger shift wraps.
+    slot->set_flag = c.cfr_phase_list[di.fw_cfr_phase_shift & 3u];
+  }
+  PQ_DBG(110, "cfr: list=%d,%d,%d,%d, shift=%d, cfr_flag=%d, set_flag=%d\n", static_cast<int>(c.cfr_phase_list[0]),
+         static_cast<int>(c.cfr_phase_list[1]), static_cast<int>(c.cfr_phase_list[2]),
+         static_cast<int>(c.cfr_phase_list[3]), static_cast<int>(di.fw_cfr_phase_shift), static_cast<int>(slot->cfr_flag),
+         static_cast<int>(slot->set_flag));
+}
+
+void mcdi_sad_reg_up(const struct di_frame_state* slot, const struct reg_ops* ops) {
+  // Row r: elements 0 to 3 in 0xa2a6 + 2r, 4 to 7 in the next register, 6 bits per byte.
+  for (uint32_t r = 0; r < 8; ++r)
+    for (uint32_t half = 0; half < 2; ++half)
+      ops->reg_write(0xa2a6 + 2 * r + half, pack_6bit(&slot->mcdi_sad_tbl[8 * r + 4 * half]));
+}
+
+void di_core_register_write_dae(struct di_frame_state* slot, struct di_core_param* param, const struct reg_ops* ops) {
+  const di_param& di = param->di;
+  if (di.fw_di_fd_wind_set_en) {
+    for (uint32_t k = 0; k < 8; ++k) {
+      ops->reg_write_bits(0xaa27 - k, static_cast<uint32_t>(slot->fd_wnd[k][0]), 12, 12);
+      ops->reg_write_bits(0xaa27 - k, static_cast<uint32_t>(slot->fd_wnd[k][1]), 0, 12);
+    }
+  }
+  if (di.fw_di_mot_detail_ctrl_en) {
+    ops->reg_write_bits(0xaa01, slot->mot_mode, 24, 4);
+    ops->reg_write_bits(0xaa05, slot->glb_mot_ctrl, 0, 16);
+    ops->reg_write(0xaa06, slot->glb_mot_reg);
+  }
+  if (di.fw_di_mot_register_set_en == 1) {
+    for (uint8_t e : mot_img_write_order) {
+      const field_pos& f = mot_img_fields[e];
+      ops->reg_write_bits(f.reg, slot->mot_img[e], f.start, f.count);
+    }
+    ops->reg_write_bits(0xaa01, slot->mot_mode, 24, 4);
+  }
+  if (di.fw_di_mcdi_sad_ctrl_en) mcdi_sad_reg_up(slot, ops);
+}
+
+void di_core_register_write_dpe(struct di_frame_state* slot, struct di_core_param* param, const struct reg_ops* ops) {
+  const di_param& di = param->di;
+  motion_add_7_seg(&di, ops);
+  if (di.fw_di_mot_dae_ctrl_en) {
+    for (uint32_t i = 0; i < 2; ++i) ops->reg_write(0xd41b + i, pack_bytes(&slot->mot_dtl_th[4 * i]));
+    for (uint32_t i = 0; i < 4; ++i) ops->reg_write(0xd41e + i, pack_bytes(&slot->mot_lvl_th[4 * i]));
+  }
+  if (di.fw_di_mcdi_check_en) {
+    ops->reg_write_bits(0xd404, static_cast<uint32_t>(slot->mcdi_ywin_end), 16, 10);
+    ops->reg_write_bits(0xd404, static_cast<uint32_t>(slot->mcdi_ywin_start), 0, 10);
+    ops->reg_write(0xd401, pack_6bit(slot->mcdi_gain));
+    ops->reg_write_bits(0xd402, slot->mcdi_gain[4], 24, 6);
+    ops->reg_write_bits(0xd400, slot->mcdi_ctrl_bit, 1, 1);
+    ops->reg_write_bits(0xd40a, slot->mcdi_lvl, 0, 6);
+  }
+  ops->reg_write_bits(0xd281, 1, 1, 1);
+  ops->reg_write_bits(0xd281, slot->set_flag, 0, 1);
+  ops->reg_write_bits(0xd023, slot->cfr_flag, 10, 1);
+  ops->reg_write_bits(0xd296, slot->cue_flag_c, 0, 1);
+  ops->reg_write_bits(0xd296, slot->cue_flag_a, 4, 1);
+  if (param->post_nr.fw_di_post_nr_register_set_en == 1) {
+    ops->reg_write(0xd505, slot->post_nr_lo & 0x3fu);
+    ops->reg_write(0xd506, slot->post_nr_hi & 0x3fu);
+    for (uint32_t i = 0; i < 6; ++i)
+      ops->reg_write_bits(0xd511 + i, static_cast<uint32_t>(slot->post_nr_str[i]), 12, 10);
+  }
+}
+
+void di_core_ro_read_dpe(struct di_frame_state* slot, const struct reg_ops* ops) {
+  slot->grad_wnd_p_sum[3] = ops->reg_read(0xd429);
+  slot->grad_wnd_n_sum[3] = ops->reg_read(0xd42a);
+  slot->grad_wnd_p_cnt[3] = ops->reg_read(0xd42b) & 0xffffffu;
+  slot->grad_wnd_n_cnt[3] = ops->reg_read(0xd42c) & 0xffffffu;
 }
 
 }  // extern "C"

@@ -146,12 +146,55 @@ struct di_frame_state {
   struct di_film_out film;
 };
 
+// Module-wide motion state, shared by both instances and never reset after load: 8-bit
+// counters saturate at 255.
+struct di_mot_counters {
+  uint8_t hfrq_cnt;        // MCDI: frames of high detail
+  uint8_t glb_static_cnt;  // MCDI: frames of a still, detailed picture
+  uint8_t glb_cnt[2];      // global motion: [0] moving frames, [1] still frames
+  uint8_t hfrq_cnt_dtl;
+  uint8_t small_detail_glb_cnt;
+  uint8_t static_detail_cnt;
+  uint8_t basic_detail_cnt;
+  uint8_t flicker_cnt;
+  int8_t sign_flag_pre;
+  uint32_t luma_value_pre;
+  uint32_t luma_value_hist;  // 10 bits: one per frame, 1 when the luma rose
+  // Previous frame of the static-picture check.
+  uint32_t glb_luma_pre;
+  uint32_t region4_luma_pre;
+  uint32_t diff02_maxsub_pre;
+  int32_t grad_pre;
+  uint32_t diff02_pre;
+  int32_t luma5_ratio_pre;
+  int32_t luma4_ratio_pre;
+  uint8_t diff02_zeros_cnt;  // frames of a still picture, for the cue flags
+  uint8_t cfr_phase_list[4];  // [0] newest
+};
+
+// One analysis frame's statistics scaled to per-pixel values.
+struct di_mot_stat {
+  int64_t detail_h;
+  int64_t detail_v;
+  int64_t dtl_min;
+  int64_t dtl_max;
+  int64_t dtl_ratio;  // 10 x max / min
+  int64_t glb_mot;
+  int64_t diff02;
+  int64_t diff01;
+  int64_t glb_apl;
+  int64_t luma;
+  int64_t grad;
+};
+
 struct nr_frame_state;
 struct dae_fw_ctx;
 struct dpe_fw_ctx;
 struct reg_ops;
 
 extern "C" {
+extern struct di_mot_counters di_mot_cnt;
+
 void di_core_param_init(struct di_core_param* param, int width, int height, int sizes_only);
 void di_core_param_refresh(struct di_frame_state* slot);
 void di_firmware_core_dae(struct di_frame_state* slot, struct nr_frame_state* nr_slot,
@@ -162,4 +205,21 @@ void di_core_register_write_dae(struct di_frame_state* slot, struct di_core_para
                                 const struct reg_ops* ops);
 void di_core_register_write_dpe(struct di_frame_state* slot, struct di_core_param* param,
                                 const struct reg_ops* ops);
+// Reads the gradient sums of window 3 from registers, in place of the statistics buffer.
+void di_core_ro_read_dpe(struct di_frame_state* slot, const struct reg_ops* ops);
+
+// Steps of the two site entries.
+void di_mot_stat_calc(const struct di_frame_state* slot, const struct di_param* di, struct di_mot_stat* st);
+void film_wind_set(struct di_frame_state* slot, struct di_core_param* param);
+void di_mcdi_check_ctrl(struct di_frame_state* slot, const struct nr_frame_state* nr_slot,
+                        const struct di_core_param* param, const struct di_mot_stat* st);
+void di_mot_dae_reg_up(struct di_frame_state* slot, struct di_core_param* param, uint32_t format_flags,
+                       uint32_t v_sig_fmt, const struct di_mot_stat* st);
+void di_mot_base_glb_mot(struct di_frame_state* slot, const struct di_param* di, const struct di_mot_stat* st);
+void di_mot_base_detail_glb_mot(struct di_frame_state* slot, const struct di_param* di, uint32_t format_flags,
+                                uint32_t v_sig_fmt, const struct di_mot_stat* st);
+void di_mot_base_luma(struct di_param* di, const struct di_mot_stat* st);
+void di_mot_reg_force_debug(struct di_frame_state* slot, const struct di_param* di);
+void di_motion_static_ctrl(const struct di_frame_state* slot, struct di_core_param* param);
+void mcdi_sad_reg_up(const struct di_frame_state* slot, const struct reg_ops* ops);
 }

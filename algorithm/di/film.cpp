@@ -27,6 +27,11 @@ void di_film_param_refresh(struct di_frame_state* slot) {
   slot->film.blend_mode = 2;
 }
 
+void di_film_detect_ctrl(struct di_frame_state*, struct di_core_param*, const struct dpe_fw_ctx*) {
+  // No cadence is detected yet: every frame stays video, with the refresh's weave and blend
+  // modes and no similar-film flag.
+}
+
 void di_film_register_write_dpe(struct di_frame_state* slot, struct di_core_param* param,
                                 const struct reg_ops* ops) {
   film_add_7_seg(slot, &param->film, ops);

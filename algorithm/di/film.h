@@ -172,8 +172,11 @@ struct di_film_out {
 struct di_frame_state;
 struct reg_ops;
 struct di_core_param;
+struct dpe_fw_ctx;
 
 extern "C" {
+// Per-frame cadence detection at the output site.
+void di_film_detect_ctrl(struct di_frame_state* slot, struct di_core_param* param, const struct dpe_fw_ctx* ctx);
 void di_film_param_init(struct di_film_param* film, int me_width, int me_height, int sizes_only);
 void di_film_param_refresh(struct di_frame_state* slot);
 void di_film_register_write_dpe(struct di_frame_state* slot, struct di_core_param* param,

@@ -66,3 +66,11 @@ const char* get_version_info(void);
 static inline bool reg_ops_valid(const struct reg_ops* ops) {
   return ops != nullptr && ops->reg_write != nullptr && ops->reg_read != nullptr && ops->reg_write_bits != nullptr;
 }
+
+// Input format of the output site: 0 interlaced, 1 and 2 two progressive kinds, 3 anything else.
+static inline uint32_t di_input_format(uint32_t format_flags) {
+  if (format_flags & 0x8080u) return 0;
+  if (format_flags & 0x800u) return 1;
+  if (format_flags & 0x4000u) return 2;
+  return 3;
+}

@@ -95,4 +95,7 @@ struct frc_alg_data* frc_bbd_param_init(struct frc_alg_data* ctx) {
   return ctx;
 }
 
+// Bar detection proper comes with the block; the box stays the full frame until then.
+void frc_bbd_ctrl(void) {}
+
 }  // extern "C"

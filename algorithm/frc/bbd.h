@@ -5,4 +5,10 @@
 extern "C" {
 struct frc_alg_data* frc_bbd_param_init(struct frc_alg_data* ctx);
 void frc_bbd_init_xyxy(void);
+// MC stage, first step.
+void frc_bbd_ctrl(void);
+// Window entries of the three stages.
+void frc_bbd_inp_window_ctrl(void);
+void frc_bbd_dae_window_ctrl(void);
+void frc_bbd_mc_window_ctrl(void);
 }

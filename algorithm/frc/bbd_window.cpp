@@ -85,4 +85,9 @@ void frc_bbd_init_xyxy(void) {
   KILN_WRITE_FRC_REG_BY_CPU(0x8126, H | (W << 16));
 }
 
+// Per-frame window updates follow the detected box; they come with bar detection.
+void frc_bbd_inp_window_ctrl(void) {}
+void frc_bbd_dae_window_ctrl(void) {}
+void frc_bbd_mc_window_ctrl(void) {}
+
 }  // extern "C"

@@ -11,6 +11,13 @@
 
 // Hardware frame buffers are named by 4-bit ids.
 #define FRC_BUF_ID_NUM 16
+// Statistics regions of the active window: 4 columns by 3 rows, row by row.
+#define FRC_RGN_CNT 12
+// Fine fallback grid: up to 8 rows of 12 cells.
+#define FRC_FB_GRID_ROWS 8
+#define FRC_FB_GRID_COLS 12
+// Depth of the MC force-fallback delay lines.
+#define FRC_FB_DELAY_LEN 8
 
 // Reset by the film initialisations at load, re-initialisation and input configuration.
 struct frc_stage_frame {
@@ -39,8 +46,8 @@ struct frc_stage_frame {
 
 // Kept for the life of the module.
 struct frc_stage_hold {
-  uint8_t force_fb_list[16];        // MC delay line: flags 0 to 7, levels 0 to 7
-  uint8_t vsync_force_fb_list[16];  // the same for the MC vsync callback
+  uint8_t force_fb_list[2 * FRC_FB_DELAY_LEN];        // MC delay line: flags 0 to 7, levels 0 to 7
+  uint8_t vsync_force_fb_list[2 * FRC_FB_DELAY_LEN];  // the same for the MC vsync callback
   uint8_t prev_me_buf_id;           // ME buffer id of the previous resynchronised frame
   uint8_t mode_list[32];            // film mode by ME buffer id, game-mode path
 };
@@ -51,13 +58,40 @@ struct frc_stage_sync {
 };
 
 // ---- 1: ME-stage global motion vector and its companions (scene readout) -------------------
+// Motion vectors are read as two's-complement fields and scaled to the 1920 x 1080 grid.
+struct frc_mv {
+  int32_t x;
+  int32_t y;
+};
+
 struct frc_scene_dae_ro_1 {
-  // filled by the scene statistics readout
+  uint8_t me_flags[5];      // 0xAE60 bits 0 to 4
+  uint8_t gmv_valid;        // 0xA790 bit 12
+  uint8_t gmv_edge_flag;    // 0xA791 bit 12
+  struct frc_mv gmv;        // global vector 0xA790
+  struct frc_mv gmv_2nd;    // second vector 0xA792
+  struct frc_mv gmv_edge;   // edge pair 0xA791
+  struct frc_mv mv_a782;
+  struct frc_mv mv_a783;
 };
 
 // ---- 2: input-stage motion, differences and region motions ---------------------------------
 struct frc_scene_input_ro {
-  // filled by the scene statistics readout
+  uint8_t fwd_fid;                    // 0x8151 bits 24-27
+  uint32_t glb_motion;                // 0x8D1E
+  uint32_t glb_motion_20;             // 0x8D1F bits 0-19
+  uint32_t glb_8a1b;
+  uint32_t glb_8d5f;
+  uint32_t glb_8d21;
+  uint32_t win_diff[6];               // film window differences 0x8D22 + 2k
+  uint32_t win_diff_20[6];            // 0x8D23 + 2k bits 0-19
+  uint32_t region_8d2e[FRC_RGN_CNT];  // 0x8D2E + 4k
+  uint32_t region_8d2f_20[FRC_RGN_CNT];
+  uint32_t region_mot[FRC_RGN_CNT];   // region motion 0x8D30 + 4k
+  uint32_t region_8d31_20[FRC_RGN_CNT];
+  // Copies taken only on new frames, so repeated frames do not dilute the motion level.
+  uint32_t glb_motion_latch;
+  uint32_t region_mot_latch[FRC_RGN_CNT];
 };
 
 // ---- 3: film big/small motion references --------------------------------------------------
@@ -67,22 +101,239 @@ struct frc_film_diff_ref {
 
 // ---- 4: black-bar hardware readout, with the detector's results at its tail ----------------
 struct frc_scene_bbd_spatial_ro {
-  // filled by the scene statistics readout and black-bar detection
+  uint8_t flags_e318[8];       // 0xE318 bits 7 down to 0
+  uint16_t lines_e319[16];     // 0xE319 to 0xE320, upper half first
+  uint32_t words_e321[4];      // 0xE321 to 0xE324
+  uint32_t mc_bb_apl_sum;      // 0xE36A
+  uint32_t mc_bb_apl_sum_norm_4k;
+  uint32_t words_e325[19];     // 0xE325 to 0xE337
+  uint32_t h_detail_glb_val;   // 0xE335
+  uint32_t v_detail_glb_val;   // 0xE336
+  uint32_t word_e338;
+  uint32_t h_detail_glb_val_4k;
+  uint32_t v_detail_glb_val_4k;
+  uint32_t h_detail_cnt_4k;    // 0xE337 scaled
+  uint32_t v_detail_cnt_4k;    // 0xE338 scaled
+  uint8_t flags_e339[12];      // 0xE339 bits 11 down to 0
+  uint16_t lines_e33a[24];     // 0xE33A to 0xE345, upper half first
+  uint32_t words_e346[7];      // 0xE346 to 0xE34C
+  uint32_t words_e34d[25];     // 0xE34D to 0xE365
+  uint8_t max1_hist_idx;       // 0xE366 bits 16-23
+  uint8_t max2_hist_idx;       // bits 8-15
+  uint8_t hist_e366_lo;        // bits 0-7
+  uint32_t max1_cnt;           // 0xE367
+  uint32_t max2_cnt;           // 0xE368
+  uint32_t max1_cnt_pre;
+  uint32_t max2_cnt_pre;
+  uint32_t word_e369;
+  uint32_t word_e369_norm_4k;
+  uint32_t max1_cnt_norm_4k;
+  uint32_t max2_cnt_norm_4k;
+  // Results of black-bar detection.
+  uint32_t mc_bb_apl;
+  uint32_t bb_size;
 };
 
 // ---- 5: ME-stage region statistics scaled by the resolution class --------------------------
+// One ME block-statistics group (three of them, based at 0xA76C + 7j).
+struct frc_me_blk_group {
+  uint32_t sum_b;    // 0xA76D + 7j, temporal consistency for group 0
+  uint32_t sum_a;    // 0xA76C + 7j
+  uint32_t cnt_e;    // 0xA76E + 7j bits 0-23
+  uint32_t cnt_f;    // 0xA76F + 7j
+  uint32_t sad_sum;  // 0xA770 + 7j
+  uint32_t bad_sad;  // 0xA771 + 7j
+  uint32_t blk_cnt;  // 0xA772 + 7j
+};
+
+#define FRC_ACT_HIST_MAX 20
+
 struct frc_scene_dae_ro_2 {
-  // filled by the scene statistics readout
+  struct frc_mv region_mv[3][FRC_RGN_CNT];  // 0xA800 + 4k, 0xA801 + 4k, 0xA802 + 4k
+  uint32_t region_cnt_hi[FRC_RGN_CNT];      // 0xA87D + k bits 16-31
+  uint32_t region_cnt_lo[FRC_RGN_CNT];      // bits 0-15
+  uint32_t region_t_consis[FRC_RGN_CNT];
+  uint32_t region_sum2[FRC_RGN_CNT];
+  uint32_t region_dtl_sum[FRC_RGN_CNT];
+  uint32_t region_a703[FRC_RGN_CNT];
+  uint32_t region_sad_sum[FRC_RGN_CNT];
+  uint32_t region_bad_sad_cnt[FRC_RGN_CNT];
+  uint32_t region_luma_sum[FRC_RGN_CNT];
+  uint32_t cnt_a794;
+  uint32_t gmv_dtl_cnt;
+  uint32_t cnt_a863;
+  uint32_t gmv_n_cnt;
+  uint32_t cnt_a784;
+  uint32_t cnt_a864;
+  uint32_t zmv_cnt;
+  uint32_t cnt_a785;
+  uint32_t cnt_a787[9];  // 0xA787 to 0xA78F
+  uint32_t cnt_a798[9];  // 0xA798 to 0xA7A0
+  uint32_t cnt_a830;
+  uint32_t mv_glb_unstable_cnt;
+  uint32_t pos_x_cnt;
+  uint32_t neg_x_cnt;
+  uint32_t mv_bigchg_cnt;
+  int32_t pos_max_mvy;
+  int32_t neg_min_mvy;
+  struct frc_me_blk_group blk[3];
+  uint32_t glb_t_consis;
+  uint32_t glb_sad_sum;
+  uint32_t glb_bad_sad_cnt;
+  uint32_t cnt_a889[6][8];  // group i from 0xA889 + 6i
+  uint32_t glb_act_hi_x_cnt;
+  uint32_t glb_act_hi_y_cnt;
+  uint32_t glb_act_lo_x_cnt;
+  uint32_t glb_act_lo_y_cnt;
+  // Last min(glb_act_hi_cnt, 20) values, oldest first.
+  uint32_t glb_act_hi_x_hist[FRC_ACT_HIST_MAX];
+  uint32_t glb_act_hi_y_hist[FRC_ACT_HIST_MAX];
+  uint32_t glb_act_lo_x_hist[FRC_ACT_HIST_MAX];
+  uint32_t glb_act_lo_y_hist[FRC_ACT_HIST_MAX];
+  uint32_t cnt_a837[22];  // odd registers 0xA837 to 0xA861
+  uint32_t cnt_a838[22];  // even registers 0xA838 to 0xA862
+  uint32_t glb_cover_cnt;
+  uint32_t glb_uncov_cnt;
+  uint32_t region_cover_cnt[FRC_RGN_CNT];
+  uint32_t region_uncov_cnt[FRC_RGN_CNT];
+  struct frc_mv oct_gmv;  // 0xAF90, 0xAF91
+  uint32_t oct_gmv_diff;
+  // ME-stage black-bar readout.
+  uint16_t me_bb_8c0f[4];   // 0x8C0F, 0x8C10, upper half first
+  uint8_t me_bb_flags[12];  // 0x8C11 bits 11 down to 0
+  uint16_t me_bb_8c12[4];   // 0x8C12, 0x8C13 bits 16-27 and 0-11
+  uint16_t me_bb_8c14[8];   // 0x8C14 to 0x8C17
+  uint8_t me_bb_8c18[4];    // top byte first
+  uint16_t me_bb_8c19[16];  // 0x8C19 to 0x8C20
+  uint32_t iplogo_pxl_rgncnt[FRC_RGN_CNT];   // 0x8B91 + 2k
+  uint32_t iplogo_pxl_rgncnt2[FRC_RGN_CNT];  // 0x8B92 + 2k
+  uint32_t iplogo_pxl_rgncnt2_sum;
+  uint32_t iplogo_pxl_8b90;
 };
 
 // ---- 6: MC-stage logo pixel counts, flags and boxes ----------------------------------------
+// Logo pixel counts 0xE638 to 0xE63D in this order.
+enum frc_logo_cnt_idx {
+  FRC_LOGO_MC_PRE,
+  FRC_LOGO_MC,
+  FRC_LOGO_IP_PRE,
+  FRC_LOGO_IP,
+  FRC_LOGO_ME_PRE,
+  FRC_LOGO_ME,
+  FRC_LOGO_CNT_NUM
+};
+
 struct frc_scene_dpe_ro {
-  // filled by the scene statistics readout
+  uint32_t logo_pxl_cnt[FRC_LOGO_CNT_NUM];
+  uint32_t logo_pxl_cnt_4k[FRC_LOGO_CNT_NUM];
+  uint32_t mclogo_pxl_cnt_norm_4k;
+  uint8_t flags_e499[8];  // 0xE499 bits 7 down to 0
+  uint16_t logo_box[4][3];  // 0xE490 + 2i bits 16-24 and 0-8, 0xE491 + 2i bits 23-31
 };
 
 // ---- 7: values derived from the readouts ---------------------------------------------------
+// A value of this frame with its two predecessors and the changes against them.
+struct frc_gen3 {
+  int32_t cur;
+  int32_t pre;
+  int32_t pre2;
+  uint32_t diff1;  // |cur - pre|
+  uint32_t diff2;  // |cur - pre2|
+};
+
+#define FRC_GLB_HIST_LEN 10
+#define FRC_Q0_HIST_MAX 30
+
 struct frc_scene_calc {
-  // ratios, filters and differences of the scene statistics
+  // Input stage.
+  uint32_t no_match_cadence_cnt;
+  uint32_t quit_film_cnt;
+  uint32_t total_frame_cnt;
+  uint8_t film_quit_flag_pre;
+  uint8_t film_mode_pre;
+  uint8_t glb_hist_num;  // entries of the two histories filled so far
+  uint32_t glb_arry[FRC_GLB_HIST_LEN];         // oldest first
+  uint32_t glb_motion_film[FRC_GLB_HIST_LEN];  // latched values, oldest first
+  // ME stage.
+  uint32_t me_area;           // ME window area
+  uint32_t me_rgn_area;       // area / 12
+  uint32_t me_area_norm;      // scaled by the resolution class
+  uint32_t me_rgn_area_norm;
+  uint32_t img_ratio;
+  uint32_t img_ratio_pre;
+  uint8_t img_ratio_chg;
+  uint32_t gmv_ratio;
+  uint32_t gmv_ratio_pre;
+  uint32_t zmv_ratio;
+  uint32_t total_ratio;
+  uint32_t gmv_valid_ratio;   // gmv_n_cnt against the 0xA863 count
+  uint32_t dtl_blk_ratio;
+  uint32_t hi_act_x_ratio;
+  uint32_t hi_act_y_ratio;
+  uint32_t lo_act_x_ratio;
+  uint32_t lo_act_y_ratio;
+  uint32_t pos_x_ratio;
+  uint32_t neg_x_ratio;
+  int32_t gmvx;
+  int32_t gmvy;
+  uint32_t gmv_max;
+  int32_t gmvx_2nd;
+  int32_t gmvy_2nd;
+  uint8_t blk_q[3];           // written to 0xA56C
+  uint8_t q0_hist_num;
+  uint32_t q0_diff_hist[FRC_Q0_HIST_MAX];  // oldest first
+  uint32_t region_gmv_max[FRC_RGN_CNT];
+  int32_t region_mvx[FRC_RGN_CNT];
+  int32_t region_mvy[FRC_RGN_CNT];
+  uint32_t region_me_apl[FRC_RGN_CNT];
+  uint32_t region_me_apl_diff[FRC_RGN_CNT];
+  uint32_t region_dtl_sum_diff[FRC_RGN_CNT];
+  uint32_t region_occl_cnt[FRC_RGN_CNT];
+  uint32_t glb_occl_cnt;
+  struct frc_gen3 glb_occl_gen;
+  struct frc_gen3 region_gmv_max_gen[FRC_RGN_CNT];
+  struct frc_gen3 region_me_apl_gen[FRC_RGN_CNT];
+  struct frc_gen3 region_dtl_sum_gen[FRC_RGN_CNT];
+  struct frc_gen3 region_occl_gen[FRC_RGN_CNT];
+  struct frc_gen3 region_mvx_gen[FRC_RGN_CNT];
+  struct frc_gen3 region_mvy_gen[FRC_RGN_CNT];
+  uint32_t iir_gmv_ratio;
+  uint32_t iir_zmv_ratio;
+  uint32_t iir_hix_rto;
+  uint32_t iir_hiy_rto;
+  uint32_t iir_lox_rto;
+  uint32_t iir_loy_rto;
+  uint32_t iir_tc;
+  uint32_t iir_glb_sad_sum;
+  uint32_t iir_glb_bad_sad;
+  uint32_t iir_glb_occl_cnt;
+  uint16_t iir_region_gmv_max[FRC_RGN_CNT];
+  uint32_t iir_region_occl_cnt[FRC_RGN_CNT];
+  uint32_t iir_oct_gmv_diff;
+  uint32_t iir_gmv_dtl_cnt;
+  int32_t iir_gmvx;
+  int32_t iir_gmvy;
+  uint32_t iir_gmv_max;
+  int32_t iir_pos_max_mvy;
+  int32_t iir_neg_min_mvy;
+  // MC stage.
+  uint32_t mclogo_pxl_ratio;  // x 256 of the MC window area
+  uint32_t iplogo_pxl_ratio;
+  uint32_t melogo_pxl_ratio;
+  uint32_t pre_mclogo_pxl_ratio;
+  uint32_t pre_iplogo_pxl_ratio;
+  uint32_t pre_melogo_pxl_ratio;
+  uint32_t mc_area;
+  uint32_t mc_rgn_area;
+  uint32_t max1_hist_ratio;
+  uint32_t max2_hist_ratio;
+  uint32_t max1_hist_ratio_diff;
+  uint32_t mc_bb_apl;
+  uint32_t mc_bb_apl_pre;
+  uint32_t mc_bb_apl_diff;
+  uint32_t bb_size_pre;
+  uint32_t bb_size_chg;
+  uint8_t mc_active_bb_flag;
 };
 
 // ---- 8: black-bar state --------------------------------------------------------------------
@@ -231,7 +482,9 @@ struct frc_melogo_ctrl_para {
 
 // ---- 18: tunable block 12, film cadence ----------------------------------------------------
 struct frc_film_ctrl_para {
-  // film cadence parameters
+  uint8_t film_ctrl_en;     // the stage drivers take film detection's decision
+  uint8_t film_7_flag_en;   // film overlay and input counters overlay
+  uint8_t reset_drop_cnt;   // holds the input statistics counters at 0
 };
 
 // ---- 19: film state, with the stage drivers' bookkeeping inside ----------------------------
@@ -243,6 +496,7 @@ struct frc_film_state {
   uint8_t set_sum;
   uint8_t glb_change_flag;      // input-stage global scene change
   int8_t sc_state;              // scene-change carry: 0 normal, -1 waiting, then a countdown
+  uint8_t film_quit_flag;       // cadence error of the global tracker
   uint32_t step_base;           // output phase step of the cadence, in 1/2^19 input frame
   struct frc_stage_sync stage_sync;
 };
@@ -254,7 +508,7 @@ struct frc_bad_edit_para {
 
 // ---- 21: tunable block 6, ME scene change --------------------------------------------------
 struct frc_scnchgdet_para {
-  // ME scene-change parameters
+  uint8_t glb_act_hi_cnt;  // activity history length (at most 20 used)
 };
 
 // ---- 22: ME scene-change flags -------------------------------------------------------------
@@ -451,7 +705,9 @@ struct frc_fb_ctrl_para {
 
 // ---- 24: fallback state --------------------------------------------------------------------
 struct frc_fb_state {
-  // TC history, forced flag and level, glb_fb_level, phase fallback
+  uint8_t glb_fb_level;    // global MC fallback level, floor of every region level
+  uint8_t force_fb_flag;   // forced fallback, sent with every ME-to-MC record
+  uint8_t force_fb_level;
 };
 
 // ---- 25: tunable block 15, region fallback -------------------------------------------------
@@ -461,12 +717,15 @@ struct frc_region_fb_para {
 
 // ---- 26: region fallback state -------------------------------------------------------------
 struct frc_region_fb_state {
-  // region geometry, the region_fb_level grid and region counts
+  // Fine grid, 2 x region rows by 2 x region columns; cell (r, c) at 12 r + c.
+  uint8_t region_fb_level[FRC_FB_GRID_ROWS * FRC_FB_GRID_COLS];
+  uint8_t region_cols;  // region columns of the ME grid
+  uint8_t region_rows;
 };
 
 // ---- 27: tunable block 8, ME control -------------------------------------------------------
 struct frc_me_ctrl_para {
-  // ME control parameters and force overrides
+  uint8_t force_fb_delay_num;  // depth of the MC-stage force-fallback delay line
 };
 
 // ---- 28: ME state and register images ------------------------------------------------------

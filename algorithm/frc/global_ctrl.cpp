@@ -56,4 +56,8 @@ void velmoc_global_init(struct frc_alg_data* ctx) {
   g->aa_pps_words[3] = 0x0404;
 }
 
+// The per-frame refresh of rates, presets and global registers comes with global control.
+void velmoc_global_ctrl(void) {}
+void mc_fallback_write_regs(struct frc_alg_data* ctx) { (void)ctx; }
+
 }  // extern "C"

@@ -199,6 +199,25 @@ extern "C" {
 void frc_me_param_init(struct frc_alg_data* ctx) {
   if (ctx == nullptr) return;
   fb_ctrl_para_default(&ctx->g_stFbCtrl_Para);
+  ctx->g_stMeCtrl_Para.force_fb_delay_num = 1;
+  ctx->g_stscnchgdet_para.glb_act_hi_cnt = 5;
+  // The ME statistics grid is 4 rows by 6 columns; the fallback grid doubles both.
+  ctx->region_fb_state.region_rows = 4;
+  ctx->region_fb_state.region_cols = 6;
+}
+
+// Rules, patches, fallback and the ME register writer come with the ME control proper.
+void frc_me_ctrl(struct frc_host_data* rec) { (void)rec; }
+
+uint64_t inp2dae_info_calc(struct frc_alg_data* ctx, int32_t inp_id, int32_t new_frame_flag, int32_t glb_mot,
+                           int32_t glb_mot_latch, const int32_t* region_mot, const int32_t* region_mot_latch) {
+  (void)ctx;
+  (void)inp_id;
+  (void)new_frame_flag;
+  (void)glb_mot;
+  (void)region_mot;
+  (void)region_mot_latch;
+  return static_cast<uint32_t>(glb_mot_latch);
 }
 
 }  // extern "C"

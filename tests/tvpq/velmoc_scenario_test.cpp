@@ -59,6 +59,7 @@ TEST(VelmocScenario, LoadWritesTheDefaultTableFirst) {
 }
 
 struct reg_case {
+  const char* name;
   const char* reg;
   uint32_t mask;
   uint32_t full_hd;  // 1920 x 1080, alignment mode 0: vertical and horizontal ME shift 1
@@ -66,6 +67,8 @@ struct reg_case {
 };
 
 void PrintTo(const reg_case& c, std::ostream* os) { *os << c.reg << " mask " << std::hex << c.mask; }
+
+std::string reg_case_name(const ::testing::TestParamInfo<reg_case>& info) { return info.param.name; }
 
 class VelmocSizeRegisters : public ::testing::TestWithParam<reg_case> {};
 
@@ -80,26 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VelmocSizeRegisters,
     ::testing::Values(
         // ME downscale fields: bits 4-5 vertical, 6-7 horizontal
-        reg_case{"0x812d", 0xf0, 0x50, 0xa0},
-        reg_case{"0x812c", 0x3c, 0x14, 0x28},
-        reg_case{"0x812c", 0x3c0000, 0x140000, 0x280000},
-        reg_case{"0x812c", 0xc000, 0x4000, 0x4000},
-        reg_case{"0xe400", 0xf0f, 0x101, 0x202},
-        reg_case{"0xe401", 0x3fff, 0x508, 0x910},
+        reg_case{"r812d_maskf0", "0x812d", 0xf0, 0x50, 0xa0},
+        reg_case{"r812c_mask3c", "0x812c", 0x3c, 0x14, 0x28},
+        reg_case{"r812c_mask3c0000", "0x812c", 0x3c0000, 0x140000, 0x280000},
+        reg_case{"r812c_maskc000", "0x812c", 0xc000, 0x4000, 0x4000},
+        reg_case{"re400_maskf0f", "0xe400", 0xf0f, 0x101, 0x202},
+        reg_case{"re401_mask3fff", "0xe401", 0x3fff, 0x508, 0x910},
         // last line and column of the input
-        reg_case{"0xe302", 0xffffffff, 1079, 2159},
-        reg_case{"0xe303", 0xffffffff, 1919, 3839},
-        reg_case{"0x8134", 0xffffffff, 1079, 2159},
-        reg_case{"0x8135", 0xffffffff, 1919, 3839},
+        reg_case{"re302", "0xe302", 0xffffffff, 1079, 2159},
+        reg_case{"re303", "0xe303", 0xffffffff, 1919, 3839},
+        reg_case{"r8134", "0x8134", 0xffffffff, 1079, 2159},
+        reg_case{"r8135", "0x8135", 0xffffffff, 1919, 3839},
         // ME lines and columns: (1080 >> 1) - 1 = 539 = (2160 >> 2) - 1
-        reg_case{"0x8c04", 0xffffffff, 0x21b, 0x21b},
-        reg_case{"0x8c05", 0xffffffff, 0x3bf, 0x3bf},
-        reg_case{"0xe819", 0xffffffff, 1919u << 16, 3839u << 16},
-        reg_case{"0xe81a", 0xffffffff, 1079u << 16, 2159u << 16},
+        reg_case{"r8c04", "0x8c04", 0xffffffff, 0x21b, 0x21b},
+        reg_case{"r8c05", "0x8c05", 0xffffffff, 0x3bf, 0x3bf},
+        reg_case{"re819", "0xe819", 0xffffffff, 1919u << 16, 3839u << 16},
+        reg_case{"re81a", "0xe81a", 0xffffffff, 1079u << 16, 2159u << 16},
         // window end: x in the upper half, y in the lower
-        reg_case{"0x811c", 0xffffffff, (1919u << 16) | 1079u, (3839u << 16) | 2159u},
-        reg_case{"0xe406", 0xffffffff, (959u << 16) | 539u, (959u << 16) | 539u},
-        reg_case{"0x8c07", 0xffffffff, (959u << 16) | 539u, (959u << 16) | 539u}));
+        reg_case{"r811c", "0x811c", 0xffffffff, (1919u << 16) | 1079u, (3839u << 16) | 2159u},
+        reg_case{"re406", "0xe406", 0xffffffff, (959u << 16) | 539u, (959u << 16) | 539u},
+        reg_case{"r8c07", "0x8c07", 0xffffffff, (959u << 16) | 539u, (959u << 16) | 539u}),
+    reg_case_name);
 
 TEST(VelmocScenario, InputConfigurationLogsTheNewSize) {
   EXPECT_TRUE(has_line(builtin_run(), "log: frc: velmoc_input_cfg: input_hsize = 3839, input_vsize = 2159"));
@@ -126,11 +130,44 @@ TEST(VelmocScenario, ReinitRestoresTheLevels) {
   EXPECT_TRUE(has_line(r, "deblur_level = 10"));
 }
 
+// Per frame the output step (in 1/2^19 of an input frame) and the new-frame flag, worked from
+// the cadence patterns and film ratios: video 1:1, five frames of 3:2 film (mode 2, ratio 51,
+// new frames at phases 0 and 2), 2:5 video ((128 * 2 * 65536 / 5) >> 4), and 2:1 held at the
+// 20-bit maximum.
+TEST(VelmocScenario, FramesReportStepAndNewFrame) {
+  const run_output& r = builtin_run();
+  std::vector<std::string> reports;
+  for (const std::string& l : r.lines)
+    if (l.rfind("report: ", 0) == 0) reports.push_back(l);
+  const std::string video = "report: step=0x80000 (128/128) new_frame=1";
+  const std::string film_new = "report: step=0x33000 (51/128) new_frame=1";
+  const std::string film_rep = "report: step=0x33000 (51/128) new_frame=0";
+  const std::vector<std::string> expected = {video,    video,    film_new, film_rep, film_new, film_rep, film_rep,
+                                             "report: step=0x33333 (51/128) new_frame=1",
+                                             "report: step=0x33333 (51/128) new_frame=1",
+                                             "report: step=0xfffff (255/128) new_frame=1"};
+  EXPECT_EQ(reports, expected);
+}
+
+TEST(VelmocScenario, RegisterSchedulesCycleAndEnd) {
+  const run_output r = run_text(
+      "record in_hsize 1920\nrecord in_vsize 1080\nrecord frc_n 1\nrecord frc_m 1\nload velmoc\n"
+      "reg-frames 0x8117 0x100 0x101\nframe-report on\nframes 3\nreg-frames 0x8117\nreg 0x8117 0x101\nframes 1\n",
+      TVPQ_MODULE_DIR);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> flags;
+  for (const std::string& l : r.lines)
+    if (l.rfind("inp_frame -> ", 0) == 0) flags.push_back(l.substr(13));
+  // 2:2 (mode 1): phase 0 new, phase 1 repeated; after the schedule ends the register stays.
+  EXPECT_EQ(flags, (std::vector<std::string>{"1", "0", "1", "0"}));
+  EXPECT_TRUE(has_line(r, "report: step=0x40000 (64/128) new_frame=0"));
+}
+
 TEST(VelmocScenario, FramesAndUnload) {
   const run_output& r = builtin_run();
   EXPECT_TRUE(has_line(r, "frame 1"));
-  EXPECT_TRUE(has_line(r, "frame 3"));
-  EXPECT_EQ(tvpq_test::count_lines_starting(r, "inp_frame -> "), 3u);
+  EXPECT_TRUE(has_line(r, "frame 10"));
+  EXPECT_EQ(tvpq_test::count_lines_starting(r, "inp_frame -> "), 10u);
   EXPECT_TRUE(has_line(r, "log: velmoc_alg: velmoc_alg_driver_exit: " + version + " ...... ok"));
   // After unload every slot the module installed is null again, and the version text stays.
   auto it = std::find(r.lines.begin(), r.lines.end(), "== unload ==");

@@ -12,6 +12,7 @@ std::string cfg_line(int w, int h) {
 }
 
 struct size_case {
+  const char* name;
   uint16_t w, h;
   int8_t mode;
   int W, H;  // aligned size less one
@@ -50,23 +51,25 @@ TEST_P(InputCfgSizes, AlignsAndClassifies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, InputCfgSizes,
-    ::testing::Values(size_case{1920, 1080, 0, 1919, 1079, 3}, size_case{3840, 2160, 0, 3839, 2159, 1},
-                      size_case{1280, 720, 0, 1279, 719, 5}, size_case{720, 480, 0, 719, 479, 6},
-                      size_case{1440, 1080, 0, 1439, 1079, 3}, size_case{4096, 2160, 0, 4095, 2159, 3},
-                      size_case{3840, 1080, 0, 3839, 1079, 2}, size_case{1440, 960, 0, 1439, 959, 4},
-                      size_case{1922, 1082, 0, 1927, 1087, 1},  // first sizes past 1920 x 1080
-                      size_case{1921, 721, 0, 1927, 727, 2}, size_case{1282, 722, 0, 1287, 727, 4},
-                      size_case{722, 482, 0, 727, 487, 5}, size_case{500, 300, 0, 503, 303, 6},
-                      size_case{496, 296, 0, 495, 295, 3}));
+    ::testing::Values(size_case{"w1920h1080mode0", 1920, 1080, 0, 1919, 1079, 3}, size_case{"w3840h2160mode0", 3840, 2160, 0, 3839, 2159, 1},
+                      size_case{"w1280h720mode0", 1280, 720, 0, 1279, 719, 5}, size_case{"w720h480mode0", 720, 480, 0, 719, 479, 6},
+                      size_case{"w1440h1080mode0", 1440, 1080, 0, 1439, 1079, 3}, size_case{"w4096h2160mode0", 4096, 2160, 0, 4095, 2159, 3},
+                      size_case{"w3840h1080mode0", 3840, 1080, 0, 3839, 1079, 2}, size_case{"w1440h960mode0", 1440, 960, 0, 1439, 959, 4},
+                      size_case{"w1922h1082mode0", 1922, 1082, 0, 1927, 1087, 1},  // first sizes past 1920 x 1080
+                      size_case{"w1921h721mode0", 1921, 721, 0, 1927, 727, 2}, size_case{"w1282h722mode0", 1282, 722, 0, 1287, 727, 4},
+                      size_case{"w722h482mode0", 722, 482, 0, 727, 487, 5}, size_case{"w500h300mode0", 500, 300, 0, 503, 303, 6},
+                      size_case{"w496h296mode0", 496, 296, 0, 495, 295, 3}),
+    case_name());
 
 INSTANTIATE_TEST_SUITE_P(
     Alignment, InputCfgSizes,
-    ::testing::Values(size_case{1366, 768, 0, 1367, 767, 4},   // mode 0: both to 8
-                      size_case{1366, 766, 2, 1375, 767, 4},   // mode 2: width to 16, height to 8
-                      size_case{1366, 770, 2, 1375, 775, 4},
-                      size_case{1366, 770, 1, 1375, 783, 4},   // mode 1: both to 16
-                      size_case{1366, 770, -3, 1375, 783, 4},  // any other mode: both to 16
-                      size_case{1920, 1080, 1, 1919, 1087, 3}));
+    ::testing::Values(size_case{"w1366h768mode0", 1366, 768, 0, 1367, 767, 4},   // mode 0: both to 8
+                      size_case{"w1366h766mode2", 1366, 766, 2, 1375, 767, 4},   // mode 2: width to 16, height to 8
+                      size_case{"w1366h770mode2", 1366, 770, 2, 1375, 775, 4},
+                      size_case{"w1366h770mode1", 1366, 770, 1, 1375, 783, 4},   // mode 1: both to 16
+                      size_case{"w1366h770modem3", 1366, 770, -3, 1375, 783, 4},  // any other mode: both to 16
+                      size_case{"w1920h1080mode1", 1920, 1080, 1, 1919, 1087, 3}),
+    case_name());
 
 TEST_F(VelmocTest, Sizes1920x1080Mode0) {
   // Register contents before the configuration, chosen to show which bits each merge keeps.

@@ -5,6 +5,7 @@ namespace velmoc_test {
 namespace {
 
 struct level_case {
+  const char* name;
   uint8_t level;
   const char* line;  // null: no line
 };
@@ -31,13 +32,14 @@ TEST_P(MemcLevel, LogsTheBandAndTakesTheLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MemcLevel,
-                         ::testing::Values(level_case{0, "frc_data_alg: level_low"},
-                                           level_case{4, "frc_data_alg: level_low"},
-                                           level_case{5, "frc_data_alg: level_mid"},
-                                           level_case{7, "frc_data_alg: level_mid"},
-                                           level_case{8, "frc_data_alg: level_high"},
-                                           level_case{10, "frc_data_alg: level_high"},
-                                           level_case{11, nullptr}, level_case{255, nullptr}));
+                         ::testing::Values(level_case{"level0", 0, "frc_data_alg: level_low"},
+                                           level_case{"level4", 4, "frc_data_alg: level_low"},
+                                           level_case{"level5", 5, "frc_data_alg: level_mid"},
+                                           level_case{"level7", 7, "frc_data_alg: level_mid"},
+                                           level_case{"level8", 8, "frc_data_alg: level_high"},
+                                           level_case{"level10", 10, "frc_data_alg: level_high"},
+                                           level_case{"level11", 11, nullptr}, level_case{"level255", 255, nullptr}),
+                         case_name());
 
 TEST_F(VelmocTest, MemcLevelWithoutRecordDoesNothing) {
   ctx()->g_stfrcglb_para.ctm_dejudder_level = 4;

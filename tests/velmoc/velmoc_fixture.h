@@ -100,6 +100,34 @@ class VelmocTest : public VelmocHost {
     ASSERT_NE(rec().input_cfg_cb, nullptr);
     rec().input_cfg_cb(&rec());
   }
+
+  // The four stage callbacks as the host calls them.
+  int inp() { return rec().inp_frame_cb(&rec()); }
+  void dae() { rec().dae_frame_cb(&rec()); }
+  void mc() { rec().mc_frame_cb(&rec()); }
+  void vsync() { rec().mc_vsync_cb(&rec()); }
+  // One frame through the pipeline; the input stage's new-frame flag.
+  int frame() {
+    const int flag = inp();
+    dae();
+    mc();
+    vsync();
+    return flag;
+  }
+
+  frc_stage_frame& sync() { return ctx()->film_state.stage_sync.frm; }
+  frc_stage_hold& hold() { return ctx()->film_state.stage_sync.hold; }
+  frc_trans* trans() { return symbol<frc_trans* (*)(void)>("frc_get_trans")(); }
+  static uint32_t reg(uint32_t r) { return cvx_host::reg_value(r); }
+  static void poke(uint32_t r, uint32_t v) { cvx_host::reg_poke(r, v); }
+};
+
+// Parametrised cases name themselves through a name field.
+struct case_name {
+  template <typename P>
+  std::string operator()(const ::testing::TestParamInfo<P>& info) const {
+    return info.param.name;
+  }
 };
 
 }  // namespace velmoc_test

@@ -24,6 +24,12 @@ TEST(WeavixScenario, BuiltinRunsToTheEnd) {
   EXPECT_NE(text.find("di reg 0x0000d526 = 0xa4a00000"), std::string::npos);
   EXPECT_NE(text.find("di reg 0x0000d527 = 0xa1a9a5a0"), std::string::npos);
   EXPECT_NE(text.find("di dae instance 0 slot 8: read -1, calc 0, write -1"), std::string::npos);
+  // Per frame: the forced presets 1 and 5, and the DCT gain a tenth of the way from 0 to 256
+  // (26, 49, 70), then nine tenths of 70 back towards 0.
+  EXPECT_NE(text.find("di motion: mode 4, fields 12 30 10, mcdi gain 8\ndi dct: gain 26, stage 7"), std::string::npos);
+  EXPECT_NE(text.find("di motion: mode 1, fields 10 26 1, mcdi gain 8\ndi dct: gain 49, stage 7"), std::string::npos);
+  EXPECT_NE(text.find("di motion: mode 4, fields 26 58 10, mcdi gain 8\ndi dct: gain 70, stage 7"), std::string::npos);
+  EXPECT_NE(text.find("di dct: gain 63, stage 7"), std::string::npos);
 }
 
 }  // namespace

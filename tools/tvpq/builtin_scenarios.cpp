@@ -65,8 +65,25 @@ print record dejudder_level_1
 print record deblur_level
 print record base_TC_level
 
-echo == frames ==
-frames 3
+echo == frames: video at 1:1 ==
+reg 0xd020 1
+frame-report on
+frames 2
+echo == frames: 3:2 film (mode 2) at 1:1, new frames at phases 0 and 2 of 5 ==
+reg-frames 0x8117 0x200 0x201 0x202 0x203 0x204
+reg-frames 0x8089 0 1 2 3 4
+frames 5
+echo == frames: 2:5 video, then 2:1 held at the largest step ==
+reg-frames 0x8117 0
+record frc_n 2
+record frc_m 5
+frames 2
+record frc_n 2
+record frc_m 1
+frames 1
+frame-report off
+reg-frames 0x8117
+reg-frames 0x8089
 print writes-summary
 
 echo == global tunables ==

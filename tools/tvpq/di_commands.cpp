@@ -237,6 +237,18 @@ bool cmd_print_reg(session& s, const command_args& a, std::string* error) {
   return true;
 }
 
+// print di-motion: what the last frame left in the deinterlacer, read back from the registers:
+// the motion mode and the first motion detector fields, the MCDI gain and the DCT blend gain.
+bool cmd_print_motion(session& s, const command_args&, std::string*) {
+  auto bits = [](uint32_t reg, uint32_t start, uint32_t count) {
+    return (cvx_host::di_reg_value(reg) >> start) & ((1u << count) - 1u);
+  };
+  s.out() << "di motion: mode " << bits(0xaa01, 24, 4) << ", fields " << bits(0xaa01, 16, 8) << " "
+          << bits(0xaa01, 8, 8) << " " << bits(0xaa01, 0, 8) << ", mcdi gain " << bits(0xd401, 0, 6) << "\n";
+  s.out() << "di dct: gain " << bits(0xd717, 16, 9) << ", stage " << bits(0xd720, 10, 3) << "\n";
+  return true;
+}
+
 // print di-version: the text the module registered.
 bool cmd_print_version(session& s, const command_args&, std::string* error) {
   if (!require_table(error)) return false;
@@ -259,6 +271,7 @@ const command di_table[] = {
     {"print di-writes", 0, 1, false, "print di-writes [MAX]", cmd_print_writes},
     {"print di-reg", 1, -1, false, "print di-reg REG...", cmd_print_reg},
     {"print di-version", 0, 0, false, "print di-version", cmd_print_version},
+    {"print di-motion", 0, 0, false, "print di-motion", cmd_print_motion},
 };
 
 void reset() {
@@ -336,6 +349,25 @@ print di-writes 0
 echo == frames ==
 frames 2
 print di-writes 0
+echo == motion preset and DCT blend gain per frame ==
+echo -- firmware owns the DCT gain field; strongly mapped blocks: blend in by a tenth per frame
+di-reg 0xd718 0x40000000
+di-reg 0xd752 1
+di-store 24 fw_bld_alpha 1
+di-frame 0 4
+print di-motion
+di-store 1 fw_di_mot_force_mode 1
+di-frame 0 4
+print di-motion
+di-store 1 fw_di_mot_force_mode 5
+di-frame 0 4
+print di-motion
+echo -- weakly mapped blocks: the gain falls back
+di-reg 0xd743 1
+di-reg 0xd752 0
+di-store 1 fw_di_mot_force_mode 0
+di-frame 0 4
+print di-motion
 echo == unload ==
 unload weavix
 )";

@@ -1,8 +1,10 @@
 // Commands for the frame-rate-conversion host: the host record, its callback slots, the
 // register file and its write log, and the host's debug variables.
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include <cvx_media/frc.h>
 #include <cvx_media_host/frc_host.h>
@@ -20,6 +22,27 @@ constexpr std::size_t show_guard_size = 256;
 constexpr unsigned char show_guard_byte = 0xa5;
 
 frc_host_data& rec() { return cvx_host::frc_record(); }
+
+// ---- per-frame state of a scenario ----------------------------------------------------------
+
+// A register that takes the next of its values before each frame, cycling (a cadence of film
+// phases, a sequence of buffer ids).
+struct reg_schedule {
+  uint32_t reg;
+  std::vector<uint32_t> values;
+  std::size_t next = 0;
+};
+
+struct frame_state {
+  std::vector<reg_schedule> schedules;
+  bool report = false;  // print the output step and new-frame flag after each frame
+  int last_new_frame = 0;
+};
+
+frame_state& frames() {
+  static frame_state f;
+  return f;
+}
 
 // ---- callback slots -------------------------------------------------------------------------
 
@@ -78,6 +101,7 @@ bool call_slot(session& s, const slot_name& sn, std::string* error) {
     case slot::reinit: r->reinit_cb(r); return true;
     case slot::inp_frame: {
       const int rv = r->inp_frame_cb(r);
+      frames().last_new_frame = rv;
       s.out() << sn.name << " -> " << rv << "\n";
       return true;
     }
@@ -106,9 +130,22 @@ bool frame_active() {
 }
 
 // One frame through the pipeline: input, motion estimation, motion compensation, MC vsync.
+// Scheduled registers take their values for the frame first.
 bool run_frame(session& s, std::string* error) {
+  for (reg_schedule& r : frames().schedules) {
+    cvx_host::reg_poke(r.reg, r.values[r.next]);
+    r.next = (r.next + 1) % r.values.size();
+  }
   for (const char* name : {"inp_frame", "dae_frame", "mc_frame", "mc_vsync"})
     if (!call_slot(s, *find_slot(name), error)) return false;
+  if (frames().report) {
+    // The step is in 1/2^19 of an input frame; /4096 gives 128 for one input frame.
+    const uint32_t step = cvx_host::reg_value(0x8007) & 0xFFFFFu;
+    char line[96];
+    std::snprintf(line, sizeof line, "report: step=0x%05x (%u/128) new_frame=%d", static_cast<unsigned>(step),
+                  static_cast<unsigned>(step / 4096u), frames().last_new_frame);
+    s.out() << line << "\n";
+  }
   return true;
 }
 
@@ -397,6 +434,30 @@ bool cmd_print_writes_summary(session& s, const command_args&, std::string*) {
   return true;
 }
 
+// reg-frames ADDR [VALUE...]: before each following frame ADDR takes the next value, cycling;
+// without values the schedule of ADDR ends.
+bool cmd_reg_frames(session&, const command_args& a, std::string* error) {
+  uint32_t reg = 0;
+  if (!parse_u32(a.words[0], &reg, error)) return false;
+  std::vector<uint32_t> values;
+  for (std::size_t i = 1; i < a.words.size(); ++i) {
+    uint32_t v = 0;
+    if (!parse_u32(a.words[i], &v, error)) return false;
+    values.push_back(v);
+  }
+  std::vector<reg_schedule>& all = frames().schedules;
+  std::erase_if(all, [reg](const reg_schedule& r) { return r.reg == reg; });
+  if (!values.empty()) all.push_back({reg, std::move(values), 0});
+  return true;
+}
+
+bool cmd_frame_report(session&, const command_args& a, std::string* error) {
+  bool on = false;
+  if (!parse_on_off(a.words[0], &on, error)) return false;
+  frames().report = on;
+  return true;
+}
+
 bool cmd_clear_writes(session&, const command_args&, std::string*) {
   cvx_host::reg_write_log_clear();
   return true;
@@ -453,11 +514,14 @@ const command frc_table[] = {
     {"print slots", 0, 0, false, "print slots", cmd_print_slots},
     {"print dbg", 0, 0, false, "print dbg", cmd_print_dbg},
     {"clear writes", 0, 0, false, "clear writes", cmd_clear_writes},
+    {"reg-frames", 1, -1, false, "reg-frames ADDR [VALUE...]", cmd_reg_frames},
+    {"frame-report", 1, 1, false, "frame-report on|off", cmd_frame_report},
 };
 
 void reset() {
   cvx_host::frc_host_reset();
   module_name_text().clear();
+  frames() = frame_state{};
 }
 
 }  // namespace

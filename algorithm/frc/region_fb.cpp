@@ -1,0 +1,22 @@
+// Region fallback: lets motion compensation fall back where the motion field is unreliable and
+// stay on elsewhere. The per-region decision comes with the ME control; this file holds the
+// entry that spreads one level over the whole grid (forced and custom fallback).
+#include "region_fb.h"
+
+#include <kernel/minmax.h>
+
+extern "C" {
+
+void me_glb_rgn_fb_level(uint32_t level) {
+  struct frc_alg_data* ctx = frc_get_alg_data();
+  const uint8_t v = static_cast<uint8_t>(min(level, static_cast<uint32_t>(ctx->g_stFbCtrl_Para.fallback_level_max)));
+  ctx->fb_state.glb_fb_level = v;
+  struct frc_region_fb_state* r = &ctx->region_fb_state;
+  // The grid holds at most 8 rows of 12 cells, whatever the region counts say.
+  const uint32_t rows = min(2u * r->region_rows, static_cast<uint32_t>(FRC_FB_GRID_ROWS));
+  const uint32_t cols = min(2u * r->region_cols, static_cast<uint32_t>(FRC_FB_GRID_COLS));
+  for (uint32_t i = 0; i < rows; ++i)
+    for (uint32_t j = 0; j < cols; ++j) r->region_fb_level[FRC_FB_GRID_COLS * i + j] = v;
+}
+
+}  // extern "C"
