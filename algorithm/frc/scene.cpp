@@ -193,6 +193,21 @@ void frc_scene_detect_input(struct frc_alg_data* ctx, uint8_t new_frame_flag) {
   hist_fill(c->glb_arry, &num, FRC_GLB_HIST_LEN, in->glb_motion);
   hist_fill(c->glb_motion_film, &c->glb_hist_num, FRC_GLB_HIST_LEN, in->glb_motion_latch);
 
+  if (FRC_TRACE_ON(600)) {
+    const struct frc_stage_frame* s = &film->stage_sync.frm;
+    const uint32_t inp = sat_cnt(s->inp_sat_cnt);
+    const uint32_t mc = sat_cnt(s->mc_sat_cnt);
+    printk(KERN_INFO
+           "frc: in_frame_cnt=%7d[vlk:%1d], dae_frame_cnt=%7d, dpe_frame_cnt=%7d, in_mc_diff_cnt = %6d,glb_all=%10d, "
+           "glb_all_film=%10d, film_mod=%2d\n",
+           s->inp_sat_cnt, new_frame_flag, s->me_sat_cnt, s->mc_sat_cnt, inp > mc ? inp - mc : mc - inp,
+           static_cast<int32_t>(in->glb_motion), static_cast<int32_t>(in->glb_motion_latch), film->film_mode);
+  }
+  FRC_TRACE(623, "frc: total_frame_cnt=%9d, no_match_cadence_cnt=%9d, quit_film_cnt=%9d\n", c->total_frame_cnt,
+            c->no_match_cadence_cnt, c->quit_film_cnt);
+  FRC_TRACE(679, "frc: glb_all=%10d  glb_motion_film=%10d\n", static_cast<int32_t>(in->glb_motion),
+            static_cast<int32_t>(in->glb_motion_latch));
+
   if (ctx->g_stfrcglb_para.dump_glb_motion_all == 1)
     printk(KERN_INFO "frc: glb_motion_all=%10d\n", static_cast<int32_t>(in->glb_motion));
 

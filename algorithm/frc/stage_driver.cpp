@@ -115,6 +115,15 @@ uint8_t dae_input_id(const struct frc_stage_frame* s) {
   return static_cast<uint8_t>((f + c - 1u) % c);
 }
 
+// Output buffer count: a set bit 20 means all sixteen buffers.
+uint32_t out_buf_num() {
+  const uint32_t r = KILN_READ_FRC_REG(0x802F);
+  return (r & (1u << 20)) != 0 ? 16u : bits(r, 16, 5);
+}
+
+// Input buffer count.
+uint32_t in_buf_num() { return bits(KILN_READ_FRC_REG(0x80AB), 8, 5); }
+
 // Output phase step in 1/2^19 of an input frame per output frame. The register field is 20
 // bits: a step of two input frames or more is held at the field's maximum instead of wrapping
 // to a standstill.
@@ -151,6 +160,7 @@ int frc_sw_inp(struct frc_host_data* rec) {
   uint32_t mode = bits(r8117, 8, 8);
   uint32_t phase = bits(r8117, 0, 8);
   int32_t flag = hw_set_inp_loop_tab_switch(mode, phase);
+  const int32_t hw_flag = flag;
   KILN_WRITE_FRC_BITS(0x80AF, static_cast<uint32_t>(flag), 0, 1);
 
   s->frc_n = rec->frc_n;
@@ -175,7 +185,7 @@ int frc_sw_inp(struct frc_host_data* rec) {
   if (flag == 1) {
     s->inp_new_id = id;
     s->inp2me_wr_idx[id] = trans->inp2me.new_frame_flag.wr_idx;
-    const uint32_t count = bits(KILN_READ_FRC_REG(0x80AB), 8, 5);
+    const uint32_t count = in_buf_num();
     const uint8_t prev_id = s->inp_prev_id & (FRC_BUF_ID_NUM - 1);
     const uint8_t prev_place = s->inp_place[prev_id];
     const uint8_t place = count == 0 ? 0 : static_cast<uint8_t>((prev_place + 1u) % count);
@@ -217,6 +227,23 @@ int frc_sw_inp(struct frc_host_data* rec) {
              mc.region_mot_latch[0]);
   }
 
+  if (FRC_TRACE_ON(241)) {
+    const uint32_t r8089 = KILN_READ_FRC_REG(0x8089);
+    printk(KERN_INFO
+           "frc: inp: glb=%8d,inp_flg=%d,mode%2d,phase%2d,inp_org=%d,inp_in=%d,inp_out=%d,nr_full=%d,buf_num=%d\r\n",
+           me.glb_mot, flag, mode, phase, hw_flag, bits(r8089, 0, 4), bits(r8089, 16, 4),
+           static_cast<int32_t>(KILN_READ_FRC_REG(0x808B)), in_buf_num());
+  }
+  if (FRC_TRACE_ON(250)) {
+    printk(KERN_INFO
+           "frc: Prt_INP:is_p=%d,INP_cnt=%5d,glb_mot_all=%8d,glb_flag=%d,mode=%d,phase=%d,rpix_fid=%d,obuf_fid=%d,"
+           "ibuf_num=%d,obuf_num=%d,nr_dae_lv=%d,frc_dae_lv=%d",
+           flag, s->inp_frm_cnt, me.glb_mot, film->glb_change_flag, mode, phase,
+           static_cast<int32_t>(KILN_READ_FRC_REG(0x83E7)), bits(KILN_READ_FRC_REG(0x8113), 12, 4), in_buf_num(),
+           out_buf_num(), static_cast<int32_t>(KILN_READ_FRC_REG(0x808B)),
+           static_cast<int32_t>(KILN_READ_FRC_REG(0x8091)));
+  }
+
   s->inp_frm_cnt = wrap_step(s->inp_frm_cnt);
   s->inp_sat_cnt = sat_step(s->inp_sat_cnt);
   return flag;
@@ -231,7 +258,9 @@ void frc_sw_dae(struct frc_host_data* rec) {
   FRC_TRACE(877, "frc: %s -------------------dae\n", "frc_sw_dae");
 
   const uint8_t me_id = static_cast<uint8_t>(bits(KILN_READ_FRC_REG(0x80A3), 0, 4));
-  (void)KILN_READ_FRC_REG(0x8114);  // output phases, carried on by the ME-to-MC record
+  const uint32_t r8114 = KILN_READ_FRC_REG(0x8114);  // output phases, carried on by the ME-to-MC record
+  const uint32_t ophase = bits(r8114, 0, 12);
+  const uint32_t ophase_me = bits(r8114, 12, 12);
   const uint32_t r8113 = KILN_READ_FRC_REG(0x8113);
   const bool resync = (r8113 & (1u << 20)) != 0;
   const uint8_t cur_out_id = static_cast<uint8_t>(bits(r8113, 12, 4));
@@ -241,6 +270,7 @@ void frc_sw_dae(struct frc_host_data* rec) {
   const uint32_t hw_mode = bits(r8117, 8, 8);
   if (hw_mode >= FRC_FILM_MODE_NUM && frc_module_log_level <= 1)
     printk(KERN_INFO "[%s]: <kiln>: film_mode ERROR", frc_module_name != nullptr ? frc_module_name : "");
+  const uint32_t step_pre = bits(KILN_READ_FRC_REG(0x8007), 12, 8);
   const uint32_t step = output_step(static_cast<uint32_t>(hw_set_step_switch(hw_mode)), s->frc_n, s->frc_m);
   KILN_WRITE_FRC_BITS(0x8007, step, 0, 20);
 
@@ -258,7 +288,8 @@ void frc_sw_dae(struct frc_host_data* rec) {
   struct frc_trans* trans = frc_get_trans();
   int inp_id = 0;
   vpu_dequeue2(&trans->inp2me.inp_id, &inp_id, 0, 0);
-  const int force = !vpu_is_queue_empty(&trans->inp2me.glb_mot) && resync ? 1 : 0;
+  const int empty = vpu_is_queue_empty(&trans->inp2me.glb_mot) ? 1 : 0;
+  const int force = empty == 0 && resync ? 1 : 0;
   struct inp2me_data in = {};
   inp2me_rx(force, s->inp2me_wr_idx[me_id], &in);
 
@@ -270,6 +301,12 @@ void frc_sw_dae(struct frc_host_data* rec) {
     h->mode_list[me_id] = static_cast<uint8_t>(in.film_mode);
     mode = h->mode_list[cur_out_id];
   }
+
+  FRC_TRACE(244,
+            "frc: dae_data: frm_idx=%3d,inp_ofrm_vld=%d,step_pre=%3d,mc_phs=%3d,force=%d,force_idx=%2d,empty=%d,"
+            "dae_id=%d,inp_id=%d,mode=%d",
+            in.frm_idx, in.new_frame_flag, step_pre, s->frc_phs, force, s->inp2me_wr_idx[me_id], empty, me_id, inp_id,
+            mode);
 
   frc_bbd_dae_window_ctrl();
   frc_film_output(ctx, rec, in.flag_cnt, in.set_sum, s->frc_phs, mode);
@@ -288,8 +325,8 @@ void frc_sw_dae(struct frc_host_data* rec) {
     if (s->mix_in_progress == 0) s->me2mc_wr_idx[prev_id] = trans->me2mc.me_buf_id.wr_idx;
   }
 
+  const struct frc_fb_state* fb = &ctx->fb_state;
   if (s->mix_in_progress == 0) {
-    const struct frc_fb_state* fb = &ctx->fb_state;
     struct me2mc_data mc = {};
     mc.me_buf_id = static_cast<int32_t>(bits(KILN_READ_FRC_REG(0x80A3), 0, 4));
     mc.buf_id_reg = static_cast<int32_t>(KILN_READ_FRC_REG(0x8113));
@@ -309,6 +346,33 @@ void frc_sw_dae(struct frc_host_data* rec) {
     vs.glb_fb_level = fb->glb_fb_level;
     memcpy(vs.region_fb, mc.region_fb, sizeof vs.region_fb);
     me2mc_vsync_tx(&vs);
+  }
+
+  if (FRC_TRACE_ON(261)) {
+    // The first eight cells of the fallback grid the record carries.
+    int32_t lv[FRC_QUEUE_2D_WIDTH] = {};
+    grid_pack(&ctx->region_fb_state, lv);
+    printk(KERN_INFO "frc: dae_data:num=%3d,level=[%x,%x,%x,%x,%x,%x,%x,%x]", s->me_frm_cnt, lv[0], lv[1], lv[2],
+           lv[3], lv[4], lv[5], lv[6], lv[7]);
+  }
+  if (FRC_TRACE_ON(260) || FRC_TRACE_ON(262)) {
+    printk(KERN_INFO "frc: dae_data: num=%3d,dae_id=%d,mc_phase=%3d,cur_id=%d,force_en=%d,level=%2d,dae_mix=%d",
+           s->me_frm_cnt, me_id, ophase, cur_out_id, fb->force_fb_flag, fb->force_fb_level, s->mix_in_progress);
+  }
+  if (FRC_TRACE_ON(241)) {
+    printk(KERN_INFO
+           "frc: dae: in_frm_idx=%d,pcn=[%d,%d,%d],step=%d,ophase_me=%3d,ophase=%3d,dae_level=%d,inp_level=%d,"
+           "dae_num=%d,mode=%d",
+           in.frm_idx, bits(r8113, 16, 4), cur_out_id, bits(r8113, 8, 4), step, ophase_me, ophase,
+           static_cast<int32_t>(KILN_READ_FRC_REG(0x8091)), static_cast<int32_t>(KILN_READ_FRC_REG(0x808B)),
+           s->me_frm_cnt, mode);
+  }
+  if (FRC_TRACE_ON(250)) {
+    printk(KERN_INFO
+           "frc: Prt_FRC_DAE:cnt=%5d,mode=%d,in_frm_idx=%d,frc_phs=%d,opre_fid=%d,ocur_fid=%d,onex_fid=%d,step=%d,"
+           "ophase_me=%3d,ophase=%3d,ibuf_num=%d,obuf_num=%d,dae_mix=%d,dpe_lv=%d",
+           s->me_frm_cnt, mode, in.frm_idx, s->frc_phs, bits(r8113, 16, 4), cur_out_id, bits(r8113, 8, 4), step,
+           ophase_me, ophase, in_buf_num(), out_buf_num(), s->mix_in_progress, fb->glb_fb_level);
   }
 
   s->me_frm_cnt = wrap_step(s->me_frm_cnt);
@@ -340,6 +404,9 @@ void frc_sw_mc(struct frc_host_data* rec) {
   }
   me2mc_rx(resync, s->me2mc_wr_idx[cur_id], &d);
   delay_push(h->force_fb_list, d.force_fb_flag, d.force_fb_level);
+  const uint8_t* lv = &h->force_fb_list[FRC_FB_DELAY_LEN];
+  FRC_TRACE(261, "frc: dpe_data:num=%3d,level=[%x,%x,%x,%x,%x,%x,%x,%x]", d.me_frm_num, lv[0], lv[1], lv[2], lv[3],
+            lv[4], lv[5], lv[6], lv[7]);
 
   grid_unpack(&ctx->region_fb_state, d.region_fb);
   ctx->fb_state.glb_fb_level = static_cast<uint8_t>(d.glb_fb_level);
@@ -362,9 +429,23 @@ void frc_sw_mc(struct frc_host_data* rec) {
   frc_scene_detect_bbd_spatial(ctx);
   const uint32_t k = delay_index(ctx->g_stMeCtrl_Para.force_fb_delay_num);
   if (h->force_fb_list[k] == 1) me_glb_rgn_fb_level(h->force_fb_list[FRC_FB_DELAY_LEN + k]);
+  // Phase of the frame being interpolated, as the ME stage saw it.
+  const uint32_t mc_phase = bits(static_cast<uint32_t>(d.phase_reg), 0, 12);
+  FRC_TRACE(260,
+            "frc: dpe_data: num=%3d,dae_id=%d,mc_phase=%3d,froce_fb=%d,level=%2d,cur_id=%d,true_phase=%3d,force_id=%d,"
+            "dpe_mix_cnt=%d",
+            d.me_frm_num, d.me_buf_id, mc_phase, h->force_fb_list[k], h->force_fb_list[FRC_FB_DELAY_LEN + k], cur_id,
+            s->frc_phs, s->me2mc_wr_idx[cur_id], s->mc_mix_cnt);
   frc_scene_detect_dpe(ctx);
   frc_mc_ctrl(ctx);
   velmoc_global_ctrl();
+
+  const uint32_t pre_fid = bits(static_cast<uint32_t>(d.buf_id_reg), 16, 4);
+  const uint32_t cur_fid = bits(static_cast<uint32_t>(d.buf_id_reg), 12, 4);
+  FRC_TRACE(250, "frc: Prt_FRC_DPE:cnt=%5d,pre_fid=%d,cur_fid=%d,mc_phase=%d", s->mc_frm_cnt, pre_fid, cur_fid,
+            mc_phase);
+  FRC_TRACE(240, "frc: DPE:swth=%5d,pre_fid=%d,cur_fid=%d,mc_phase=%d,dst_obuf_cnt=%d",
+            bits(KILN_READ_FRC_REG(0x8007), 12, 8), pre_fid, cur_fid, mc_phase, out_buf_num());
 
   s->mc_frm_cnt = wrap_step(s->mc_frm_cnt);
   s->mc_sat_cnt = sat_step(s->mc_sat_cnt);
@@ -397,6 +478,10 @@ void frc_sw_mc_vsync(struct frc_host_data* rec) {
 
   // The vsync path applies forced fallback with a fixed delay of one record.
   if (h->vsync_force_fb_list[1] == 1) me_glb_rgn_fb_level(h->vsync_force_fb_list[FRC_FB_DELAY_LEN + 1]);
+  FRC_TRACE(262,
+            "frc: dpe_data: num=%3d,froce_fb=%d,level=%2d,cur_id=%d,true_phase=%3d,force_id=%d,dpe_mix_cnt=%d,fw_cnt=%d",
+            d.me_frm_num, h->vsync_force_fb_list[1], h->vsync_force_fb_list[FRC_FB_DELAY_LEN + 1], cur_id, s->frc_phs,
+            s->me2mc_wr_idx[cur_id], s->mc_mix_cnt, s->mc_frm_cnt);
   if (ctx->glb_state.glb_force_fb_en == 1) me_glb_rgn_fb_level(ctx->glb_state.glb_force_fb_level);
   if (ctx->g_stfrcglb_para.mc_w_reg_vsync == 1) mc_fallback_write_regs(ctx);
 }

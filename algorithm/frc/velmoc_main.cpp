@@ -353,3 +353,6 @@ void velmoc_alg_driver_exit(void) {
 
 module_init(velmoc_alg_driver_init);
 module_exit(velmoc_alg_driver_exit);
+MODULE_LICENSE("GPL");
+MODULE_DESCRIPTION("velmoc: frame-rate-conversion control");
+MODULE_SOFTDEP("pre: cvx_media");

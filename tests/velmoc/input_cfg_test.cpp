@@ -1,5 +1,6 @@
 // Input configuration: alignment, resolution class, size-dependent registers, full-frame
 // windows, forward-path fixes and the fields it hands to the other blocks.
+#include <algorithm>
 #include <cstdio>
 
 #include "velmoc_fixture.h"
@@ -144,6 +145,72 @@ TEST_F(VelmocTest, Sizes3840x2160Mode1) {
     ASSERT_TRUE(last_write(e.reg, &v)) << std::hex << e.reg;
     EXPECT_EQ(v, e.value) << std::hex << "reg 0x" << e.reg;
   }
+}
+
+// Modes other than 0 and 1 shift the ME picture by 1 vertically and 2 horizontally. Mode 2
+// keeps 1080 lines (height aligned to 8); any other mode aligns the height to 16 (1088 lines).
+struct shift_case {
+  const char* name;
+  int8_t mode;
+  uint32_t h;  // aligned height
+};
+
+class SizesShift12 : public VelmocTest, public ::testing::WithParamInterface<shift_case> {};
+
+TEST_P(SizesShift12, SizeRegisters1920Wide) {
+  const shift_case& c = GetParam();
+  for (uint32_t r : {0x812Du, 0x812Cu, 0x812Bu, 0xA100u, 0xA602u, 0xE81Bu, 0xE400u, 0xE401u})
+    cvx_host::reg_poke(r, 0);
+  configure(1920, 1080, c.mode);
+  // ME picture: (h >> 1) - 1 lines, (1920 >> 2) - 1 = 479 columns; region shifts 0.
+  const uint32_t me_h = (c.h >> 1) - 1;
+  const uint32_t me = (479u << 16) | me_h;
+  struct expect {
+    uint32_t reg, value;
+  };
+  const expect rows[] = {
+      {0x812D, 0x90},        // bits 4-5 = 1, bits 6-7 = 2
+      {0x812C, 0x00244024},  // 0x24 | 0x240000 | 0x4000
+      {0x812B, 0},
+      {0xA602, 0x22},        // o = 0: 2 and 0x20
+      {0xA608, 0x000D8400},  // d = 2: 0x8000 | 0x40000 | 0x90000 | 0x400
+      {0xE81B, 0x430},       // v = 1: 0x30, s = 2: 0x400
+      {0xE400, 0x201},
+      {0xE401, 0x910},
+      {0xE302, c.h - 1},
+      {0xE303, 1919},
+      {0x8C04, me_h},
+      {0x8C05, 479},
+      {0xE406, me},
+      {0xE408, me},
+      {0x8C07, me},
+  };
+  for (const expect& e : rows) {
+    uint32_t v = 0;
+    ASSERT_TRUE(last_write(e.reg, &v)) << std::hex << e.reg;
+    EXPECT_EQ(v, e.value) << std::hex << "reg 0x" << e.reg;
+    EXPECT_EQ(writes_to(e.reg), 1u) << std::hex << e.reg;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherModes, SizesShift12,
+                         ::testing::Values(shift_case{"mode2", 2, 1080},  // 0x8C04 = 539
+                                           shift_case{"modem3", -3, 1088}),  // 0x8C04 = 543
+                         case_name());
+
+TEST_F(VelmocTest, SizeRegistersAreWrittenInSetupOrder) {
+  configure(1920, 1080, 0);
+  // The size setup's registers in the order the setup steps write them.
+  const std::vector<uint32_t> order = {
+      0x812D, 0x812C, 0x812B, 0xA602, 0xA608, 0xE81B, 0xE400, 0xE401, 0xE48E, 0xE302, 0xE303,
+      0x8C04, 0x8C05, 0x8134, 0x8136, 0x8138, 0x813A, 0x8135, 0x8137, 0x8139, 0x813B, 0xE819,
+      0xE81A, 0x811B, 0x811C, 0x8129, 0x812A, 0xE405, 0xE406, 0xE407, 0xE408, 0xE316, 0xE317,
+      0xE314, 0xE315, 0xE307, 0xE308, 0x8C06, 0x8C07,
+  };
+  std::vector<uint32_t> seen;
+  for (const auto& w : cvx_host::reg_write_log())
+    if (std::find(order.begin(), order.end(), w.reg) != order.end()) seen.push_back(w.reg);
+  EXPECT_EQ(seen, order);
 }
 
 TEST_F(VelmocTest, ZeroSizeWrapsWindowEndsWithoutFault) {

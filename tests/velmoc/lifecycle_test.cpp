@@ -60,6 +60,30 @@ TEST_F(VelmocHost, VersionTextFillsByteZeroAndTheRestIsCleared) {
   EXPECT_EQ(log()[1], "frc: fw_regs_table[1195] init done");
 }
 
+TEST_F(VelmocHost, LoadConfiguresTheHostsInputRightAfterTheTable) {
+  rec().in_hsize = 1920;
+  rec().in_vsize = 1080;
+  rec().align_mode = 0;
+  rec().chip_id = 7;
+  ASSERT_NE(load(), nullptr);
+  // The 1195 table rows come first; the size setup's first write follows them.
+  const auto& w = cvx_host::reg_write_log();
+  ASSERT_GT(w.size(), table_rows);
+  EXPECT_EQ(w[table_rows].reg, 0x812Du);
+  EXPECT_EQ(w[table_rows - 1].reg, 0x4308u);  // the table's last row
+  uint32_t v = 0;
+  ASSERT_TRUE(last_write(0xE303, &v, table_rows));
+  EXPECT_EQ(v, 1919u);
+  ASSERT_TRUE(last_write(0xE302, &v, table_rows));
+  EXPECT_EQ(v, 1079u);
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       std::string("velmoc: velmoc_alg_driver_init : ") + version_text + " [chip:   7] ok",
+                       "frc: fw_regs_table[1195] init done",
+                       "frc: velmoc_input_cfg: input_hsize = 1919, input_vsize = 1079",
+                   }));
+  EXPECT_EQ(ctx()->glb_state.in_resolution, 3);
+}
+
 TEST_F(VelmocHost, StartUpMessagesFollowTheDebugSelector) {
   struct row {
     unsigned dbg;

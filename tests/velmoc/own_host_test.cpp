@@ -110,6 +110,7 @@ TEST(VelmocOwnHost, BindsToThisProgramsHost) {
   EXPECT_EQ(own_record.base_TC_level, 16);
   ASSERT_FALSE(kernel_host::log_lines().empty());
   EXPECT_EQ(kernel_host::log_lines()[0], std::string("velmoc: velmoc_alg_driver_init : ") + version_text + " [chip:   3] ok");
+  EXPECT_TRUE(kernel_host::log_contains("frc: fw_regs_table[1195] init done"));
 
   // A callback through this program's record reaches the module, which writes through this
   // program's functions again.
@@ -123,6 +124,30 @@ TEST(VelmocOwnHost, BindsToThisProgramsHost) {
   kernel_host::module_unload(m);
   EXPECT_EQ(own_record.input_cfg_cb, nullptr);
   EXPECT_EQ(own_record.mc_vsync_cb, nullptr);
+}
+
+// The module reads this program's debug selector, not a copy of its own: at 3 the start-up
+// messages that print only up to 2 stay silent.
+TEST(VelmocOwnHost, ReadsThisProgramsDebugSelector) {
+  std::memset(&own_record, 0, sizeof own_record);
+  own_record.in_hsize = 1280;
+  own_record.in_vsize = 720;
+  own_regs.clear();
+  kernel_host::log_clear();
+  frc_dbg_en = 3;
+  int rv = 1;
+  std::string error;
+  kernel_host::module* m = kernel_host::module_load(std::string(TVPQ_MODULE_DIR) + "/velmoc.so", &rv, &error);
+  frc_dbg_en = 0;
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_EQ(rv, 0);
+  EXPECT_EQ(own_regs[0xE303], 1279u);
+  EXPECT_FALSE(kernel_host::log_contains("frc: fw_regs_table[1195] init done"));
+  EXPECT_FALSE(kernel_host::log_contains("frc: velmoc_input_cfg: input_hsize = 1279, input_vsize = 719"));
+  // The version line does not depend on the selector.
+  ASSERT_FALSE(kernel_host::log_lines().empty());
+  EXPECT_EQ(kernel_host::log_lines()[0], std::string("velmoc: velmoc_alg_driver_init : ") + version_text + " [chip:   0] ok");
+  kernel_host::module_unload(m);
 }
 
 }  // namespace

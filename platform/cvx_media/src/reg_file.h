@@ -6,25 +6,37 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace cvx_host {
 
 class register_file {
  public:
   uint32_t read(uint32_t reg) const {
+    if (reg < kDirect) {
+      const slot& d = direct_[reg];
+      return d.written ? d.value : (d.preset_set ? d.preset : 0u);
+    }
     if (auto it = values_.find(reg); it != values_.end()) return it->second;
     if (auto it = presets_.find(reg); it != presets_.end()) return it->second;
     return 0;
   }
 
-  void write(uint32_t reg, uint32_t value) { values_[reg] = value; }
+  void write(uint32_t reg, uint32_t value) {
+    if (reg < kDirect) {
+      direct_[reg].value = value;
+      direct_[reg].written = true;
+      return;
+    }
+    values_[reg] = value;
+  }
 
   // The low width bits of value land at lsb; the other bits keep. Returns the new value.
   uint32_t write_field(uint32_t reg, uint32_t value, uint32_t lsb, uint32_t width) {
     const uint32_t mask = field_mask(lsb, width);
     const uint32_t shifted = lsb >= 32 ? 0u : value << lsb;
     const uint32_t result = (read(reg) & ~mask) | (shifted & mask);
-    values_[reg] = result;
+    write(reg, result);
     return result;
   }
 
@@ -33,10 +45,18 @@ class register_file {
     return mask == 0 ? 0u : (read(reg) & mask) >> lsb;
   }
 
-  void preset(uint32_t reg, uint32_t value) { presets_[reg] = value; }
+  void preset(uint32_t reg, uint32_t value) {
+    if (reg < kDirect) {
+      direct_[reg].preset = value;
+      direct_[reg].preset_set = true;
+      return;
+    }
+    presets_[reg] = value;
+  }
 
   // Forgets every value and preset.
   void reset() {
+    direct_.assign(kDirect, slot{});
     values_.clear();
     presets_.clear();
   }
@@ -49,6 +69,16 @@ class register_file {
   }
 
  private:
+  // The register spaces the modules use lie below 0x10000; those are held in a flat table so
+  // that a frame's hundreds of reads cost no hashing. Anything above goes to the maps.
+  static constexpr uint32_t kDirect = 0x10000;
+  struct slot {
+    uint32_t value = 0;
+    uint32_t preset = 0;
+    bool written = false;
+    bool preset_set = false;
+  };
+  std::vector<slot> direct_ = std::vector<slot>(kDirect);
   std::unordered_map<uint32_t, uint32_t> values_;
   std::unordered_map<uint32_t, uint32_t> presets_;
 };
