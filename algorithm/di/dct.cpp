@@ -11,13 +11,14 @@
 
 namespace {
 
-// A negative ratio counts as 0.
-uint64_t ratio_of(int32_t r) { return r < 0 ? 0 : static_cast<uint64_t>(r); }
-
-// Saturates instead of wrapping, so a huge tunable cannot flip the comparison.
-uint64_t sat_mul(uint64_t a, uint64_t b) {
-  if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
-  return a * b;
+// A block count times a signed ratio. Four 32-bit bins times a 32-bit ratio can pass 63 bits:
+// saturate instead of wrapping, so a huge tunable cannot flip the comparison.
+int64_t count_times(uint64_t count, int32_t ratio) {
+  const uint64_t mag = ratio < 0 ? 0u - static_cast<uint64_t>(ratio) : static_cast<uint64_t>(ratio);
+  if (mag == 0 || count == 0) return 0;
+  const int64_t sign = ratio < 0 ? -1 : 1;
+  if (count > static_cast<uint64_t>(INT64_MAX) / mag) return sign * INT64_MAX;
+  return sign * static_cast<int64_t>(count * mag);
 }
 
 // The rounded step of a small alpha dies out a few codes short of the target; keep moving
@@ -60,8 +61,8 @@ void dct_core_ro_read(struct dct_frame_state* slot, const struct reg_ops* ops) {
 void dct_firmware_core(struct dct_frame_state* slot, struct dct_core_param* dct, struct tnr1_core_param* tnr1) {
   uint64_t low_sum = 0;
   for (uint32_t i = 0; i < 4; ++i) low_sum += slot->ro_map_hist[i];
-  const uint64_t map_count = sat_mul(low_sum, ratio_of(dct->fw_map_ratio));
-  const uint64_t map15_cnt = sat_mul(slot->ro_map_hist[15], ratio_of(dct->fw_map_th_ratio));
+  const int64_t map_count = count_times(low_sum, dct->fw_map_ratio);
+  const int64_t map15_cnt = count_times(slot->ro_map_hist[15], dct->fw_map_th_ratio);
   // Mostly strongly mapped blocks: blend the DCT result in fully, else back to the floor.
   const bool rule = map_count < map15_cnt;
 

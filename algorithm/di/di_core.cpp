@@ -50,6 +50,22 @@ uint32_t pack_6bit(const uint8_t* b) {
   return v;
 }
 
+// The output-site statistics the still-picture check and film detection start from.
+void dpe_stat_trace(const di_frame_state* slot) {
+  static_assert(FILM_COMB_VALUES == 9, "one comb line of nine values");
+  const uint32_t* c = slot->comb;
+  PQ_DBG(260, "comb=%d,%d,%d,%d,%d,%d,%d,%d,%d\n", static_cast<int>(c[0]), static_cast<int>(c[1]),
+         static_cast<int>(c[2]), static_cast<int>(c[3]), static_cast<int>(c[4]), static_cast<int>(c[5]),
+         static_cast<int>(c[6]), static_cast<int>(c[7]), static_cast<int>(c[8]));
+  PQ_DBG(261, "grad: p_sum=%u, n_sum=%u, p_cnt=%u, n_cnt=%u\n", static_cast<unsigned>(slot->grad_p_sum),
+         static_cast<unsigned>(slot->grad_n_sum), static_cast<unsigned>(slot->grad_p_cnt),
+         static_cast<unsigned>(slot->grad_n_cnt));
+  for (int w = 0; w < DI_GRAD_WINDOWS; ++w)
+    PQ_DBG(262 + w, "wnd[%d]: dif02=%u, new_dif01=%u, grad_p_sum=%u, grad_n_sum=%u\n", w,
+           static_cast<unsigned>(slot->dif02[w]), static_cast<unsigned>(slot->new_dif01[w]),
+           static_cast<unsigned>(slot->grad_wnd_p_sum[w]), static_cast<unsigned>(slot->grad_wnd_n_sum[w]));
+}
+
 }  // namespace
 
 extern "C" {
@@ -125,6 +141,7 @@ void di_firmware_core_dpe(struct di_frame_state* slot, struct di_core_param* par
   di_mot_counters& c = di_mot_cnt;
   const uint32_t format = di_input_format(ctx->format_flags);
 
+  if (debug_level >= 260 && debug_level <= 266) dpe_stat_trace(slot);
   if (di.fw_di_static_patch_en == 1) di_motion_static_ctrl(slot, param);
   if (di.fw_di_film_detect_en == 1) di_film_detect_ctrl(slot, param, ctx);
 
@@ -215,6 +232,17 @@ void di_core_register_write_dpe(struct di_frame_state* slot, struct di_core_para
     for (uint32_t i = 0; i < 6; ++i)
       ops->reg_write_bits(0xd511 + i, static_cast<uint32_t>(slot->post_nr_str[i]), 12, 10);
   }
+}
+
+void di_post_nr_ctrl(struct di_frame_state* slot, const struct di_core_param* param) {
+  if (slot == nullptr || param == nullptr || param->post_nr.fw_di_post_nr_mode_en != 1) return;
+  // Film content takes the stronger set.
+  const bool film = param->film.film_mode != 0;
+  const uint8_t base = film ? 48 : 24;
+  const int32_t str[3] = {film ? 128 : 32, film ? 256 : 64, film ? 512 : 128};
+  slot->post_nr_lo = base;
+  slot->post_nr_hi = base;
+  for (uint32_t i = 0; i < 6; ++i) slot->post_nr_str[i] = str[i % 3];
 }
 
 void di_core_ro_read_dpe(struct di_frame_state* slot, const struct reg_ops* ops) {

@@ -205,6 +205,8 @@ void di_core_register_write_dae(struct di_frame_state* slot, struct di_core_para
                                 const struct reg_ops* ops);
 void di_core_register_write_dpe(struct di_frame_state* slot, struct di_core_param* param,
                                 const struct reg_ops* ops);
+// Post-NR strengths by film mode; no frame step calls it.
+void di_post_nr_ctrl(struct di_frame_state* slot, const struct di_core_param* param);
 // Reads the gradient sums of window 3 from registers, in place of the statistics buffer.
 void di_core_ro_read_dpe(struct di_frame_state* slot, const struct reg_ops* ops);
 

@@ -193,7 +193,7 @@ void di_mcdi_check_ctrl(struct di_frame_state* slot, const struct nr_frame_state
   const int64_t tot_cnt = nr_slot->me_dtl_tot_cnt;
   const int64_t zmv_cnt = nr_slot->zmv_cnt;
   const int64_t zmv_ratio = div_or_zero(zmv_cnt * 64, tot_cnt);
-  PQ_DBG(105, "small_mv=%d,%d, tot_cnt=%d, consis_sum=%d\n", static_cast<int>(nr_slot->small_mv_cnt),
+  PQ_DBG(105, "small_mv=%d,%d, tot_cnt=%d, consis_sum=%d", static_cast<int>(nr_slot->small_mv_cnt),
          static_cast<int>(nr_slot->zmv_cnt), static_cast<int>(tot_cnt), static_cast<int>(nr_slot->consis_sum));
   PQ_DBG(105, "mv_cont1=%d, zmv_ratio=%lld, glb_mot=%lld, dtl_min=%lld\n", static_cast<int>(mv_cont1),
          static_cast<long long>(zmv_ratio), static_cast<long long>(st->glb_mot), static_cast<long long>(st->dtl_min));

@@ -109,6 +109,38 @@ TEST_F(Dct, RampsDownToARaisedFloorAndUpToALowerTarget) {
   EXPECT_EQ(field(stage_reg, 10, 3), 7u);  // only a gain of 256 clears the stage field
 }
 
+struct map_case {
+  const char* name;
+  const char* store;        // block 24 text
+  uint32_t low, strong;     // each of bins 0 to 3, bin 15
+  uint32_t from, gain;      // default alpha: the gain jumps to the side the rule picks
+};
+
+class DctMapRule : public Dct, public ::testing::WithParamInterface<map_case> {};
+
+TEST_P(DctMapRule, SignedProducts) {
+  const map_case& c = GetParam();
+  ASSERT_GT(store(24, c.store), 0);
+  for (uint32_t i = 0; i < 16; ++i) cvx_host::di_reg_preset(map_hist_reg + i, 0);
+  for (uint32_t i = 0; i < 4; ++i) cvx_host::di_reg_preset(map_hist_reg + i, c.low);
+  cvx_host::di_reg_preset(map_hist_reg + 15, c.strong);
+  start_gain(c.from);
+  EXPECT_EQ(step(), c.gain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motion, DctMapRule,
+    ::testing::Values(
+        // 4 x 1 x -1 = -4 < 0 x 60: full blend.
+        map_case{"negative_map_ratio", "fw_map_ratio -1", 1, 0, 0, 256},
+        // 0 x 10000 = 0 < 1 x -60 fails: the floor.
+        map_case{"negative_map_th_ratio", "fw_map_th_ratio -60", 0, 1, 256, 0},
+        // 4 x 4294967295 x 2147483647 passes 63 bits and stays the larger: the floor.
+        map_case{"huge_weak_count", "fw_map_ratio 2147483647", 0xffffffffu, 0xffffffffu, 256, 0},
+        // -(4 x 4294967295 x 2147483647) stays negative: full blend.
+        map_case{"huge_negative_weak_count", "fw_map_ratio -2147483647", 0xffffffffu, 0, 0, 256}),
+    [](const ::testing::TestParamInfo<map_case>& i) { return std::string(i.param.name); });
+
 TEST_F(Dct, AlphaZeroHoldsTheGain) {
   ASSERT_GT(store(24, "fw_bld_alpha 0"), 0);
   blocks(true);

@@ -198,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         still_case{"bright_flip_ratio_1001", with_g(lum(60000000), 999), with_g(lum(60100000), -1000), true, 0},
         still_case{"bright_flip_window_difference", with_g(lum(60000000), 999),
                    with_win(with_g(lum(60262400), -1000), 16), true, 0},
-        still_case{"bright_flip_gradient_600", with_g(lum(60000000), 999), with_g(lum(60262400), -600), true, 0}),
+        still_case{"bright_flip_gradient_600", with_g(lum(60000000), 999), with_g(lum(60262400), -600), true, 0},
+        // Near-full luma sums: 15546876 x 1000 / (15625000 + 1) = 995, a product past 32 bits.
+        still_case{"bright_flip_full_sum", with_g(lum(4000000000), 999), with_g(lum(3980000256), -1000), true, 1}),
     [](const ::testing::TestParamInfo<still_case>& i) { return std::string(i.param.name); });
 
 TEST_F(Still, RulesNeedTheirEnable) {

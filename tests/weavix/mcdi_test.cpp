@@ -96,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
         mcdi_case{"sd_no_patches", still(spread(sd_dtl(500), 3), 3300, 12000, 100), 1, false, "", true}),
     [](const ::testing::TestParamInfo<mcdi_case>& i) { return std::string(i.param.name); });
 
+TEST_F(Motion, McdiStatisticsTrace) {
+  debug_level_var() = 105;
+  frame(still(spread(sd_dtl(3000), 2), 100, 1000, 900));
+  size_t hist_lines = 0, count_lines = 0;
+  for (const std::string& l : kernel_host::log_lines()) {
+    if (l.rfind("PQ_debug: mv_hist", 0) == 0) ++hist_lines;
+    if (l.rfind("PQ_debug: small_mv=", 0) == 0 && l.find(", tot_cnt=1000, consis_sum=") != std::string::npos)
+      ++count_lines;
+  }
+  EXPECT_EQ(hist_lines, 4u);
+  EXPECT_EQ(count_lines, 1u);
+}
+
 TEST_F(Motion, ZeroNrWidthTakesTheLowDetailBranch) {
   frames(spread(sd_dtl(5000), 2), 3);
   EXPECT_EQ(counters().hfrq_cnt, 3);

@@ -29,6 +29,14 @@ TEST_F(Motion, FilmWindowsAt1080Rows) {
   }
 }
 
+TEST_F(Motion, FilmWindowTraceShowsTheFourRowEnds) {
+  debug_level_var() = 101;
+  scene s;
+  s.me_h = 1080;
+  frame(s);
+  EXPECT_TRUE(kernel_host::log_contains("PQ_debug: fd_y:[0]= 217,[1]= 432,[2]= 647,[3]= 862"));
+}
+
 TEST_F(Motion, FilmWindowEndsStayAboveTheBottomRows) {
   scene s;
   s.me_h = 24;  // a = 4: the last window would end at row 18, the limit is 19
@@ -294,6 +302,9 @@ INSTANTIATE_TEST_SUITE_P(
         patch_case{"hd_texture_scene_brighter", with_grad(hd(400, 400, 10, 39500), -10), 1, expect_img::refresh, 4},
         patch_case{"hd_texture_scene_gradient", with_grad(hd(400, 400, 10, 38500), -4), 1, expect_img::refresh, 4},
         patch_case{"hd_texture_scene_difference_204", with_grad(hd(400, 400, 204, 38500), -10), 1, expect_img::p1, 1},
+        // A full-height ME picture: the APL sum 311850000 times 16 passes 32 bits.
+        patch_case{"hd_texture_scene_full_me", with_grad(sized(1920, 540, 1920, 1080, 400, 400, 10, 38500), -10), 1,
+                   expect_img::p1, 1},
         // SD rule G: dark, moving, ratio 12 to 14.
         patch_case{"sd_dark_moving_detail", sd(1300, 1000, 800, 10000), 1, expect_img::rule_g, 2},
         patch_case{"sd_dark_moving_detail_ratio_15", sd(1500, 1000, 800, 10000), 1, expect_img::refresh, 4},

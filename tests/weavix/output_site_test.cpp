@@ -156,6 +156,59 @@ TEST_F(Motion, OutputSiteWritesInOrder) {
   }
 }
 
+TEST_F(Motion, OutputSiteStatisticsTraceOneLinePerLevel) {
+  scene s;
+  s.win_dif02_raw = 55;
+  for (int level = 260; level <= 266; ++level) {
+    debug_level_var() = level;
+    kernel_host::log_clear();
+    frame(s);
+    std::vector<std::string> got;
+    for (const std::string& l : kernel_host::log_lines())
+      if (l.rfind("PQ_debug: ", 0) == 0) got.push_back(l);
+    ASSERT_EQ(got.size(), 1u) << level;
+    if (level >= 262) {
+      const std::string head = "PQ_debug: wnd[" + std::to_string(level - 262) + "]: dif02=55,";
+      EXPECT_EQ(got[0].rfind(head, 0), 0u) << got[0];
+    }
+  }
+}
+
+struct post_nr_case {
+  const char* name;
+  uint8_t film_mode;
+  const char* store;  // block 22 text, or ""
+  uint8_t level;
+  int32_t str[3];
+};
+
+class PostNr : public Motion, public ::testing::WithParamInterface<post_nr_case> {};
+
+// Video 24 / 32 64 128, film 48 / 128 256 512; with the mode enable off the image is kept.
+TEST_P(PostNr, StrengthsByFilmMode) {
+  const post_nr_case& c = GetParam();
+  if (*c.store) {
+    ASSERT_GT(store(22, c.store), 0);
+  }
+  using ctrl_fn = void (*)(di_frame_state*, const di_core_param*);
+  auto ctrl = reinterpret_cast<ctrl_fn>(kernel_host::module_symbol(mod_, "di_post_nr_ctrl"));
+  ASSERT_NE(ctrl, nullptr);
+  di_frame_state& s = slot();
+  s.post_nr_lo = s.post_nr_hi = 1;
+  for (int32_t& v : s.post_nr_str) v = 1;
+  param().film.film_mode = c.film_mode;
+  ctrl(&s, &param());
+  EXPECT_EQ(s.post_nr_lo, c.level);
+  EXPECT_EQ(s.post_nr_hi, c.level);
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(s.post_nr_str[i], c.str[i % 3]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Motion, PostNr,
+                         ::testing::Values(post_nr_case{"video", 0, "", 24, {32, 64, 128}},
+                                           post_nr_case{"film", 2, "", 48, {128, 256, 512}},
+                                           post_nr_case{"disabled", 1, "fw_di_post_nr_mode_en 0", 1, {1, 1, 1}}),
+                         [](const ::testing::TestParamInfo<post_nr_case>& i) { return std::string(i.param.name); });
+
 TEST_F(Motion, PostNrWritesNeedTheirEnable) {
   ASSERT_GT(store(22, "fw_di_post_nr_register_set_en 0"), 0);
   cvx_host::di_reg_logs_clear();
