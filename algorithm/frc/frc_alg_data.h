@@ -95,8 +95,13 @@ struct frc_scene_input_ro {
 };
 
 // ---- 3: film big/small motion references --------------------------------------------------
+// References refresh on every big-motion frame and at least every few frames, so a repeat
+// frame is always compared with a recent new picture.
 struct frc_film_diff_ref {
-  // filled by film cadence detection
+  uint32_t big_ref_mot;
+  uint32_t big_ref_win[6];
+  uint32_t big_ref_rgn[FRC_RGN_CNT];
+  uint8_t since_big;  // frames since the last big frame, saturating at 255
 };
 
 // ---- 4: black-bar hardware readout, with the detector's results at its tail ----------------
@@ -440,7 +445,13 @@ struct frc_bbd_ctrl_para {
 
 // ---- 10: tunable block 2, dehalo -----------------------------------------------------------
 struct frc_vp_ctrl_para {
-  // dehalo enables, thresholds, hold lengths and write mask
+  // dehalo enables, thresholds, hold lengths and write mask; the fields below are also
+  // rewritten by the vendor presets of global control
+  uint8_t vpr9_vpoff_fb_th;
+  uint16_t vpr9_fb_vpoff_count_max;
+  uint32_t vpr15_tc_th;
+  uint8_t vpr15_vpoff_cnt_max;
+  uint8_t vp_add_7_flag_mode;  // overlay page
 };
 
 // ---- 11: dehalo state ----------------------------------------------------------------------
@@ -456,6 +467,7 @@ struct frc_logo_state_1 {
 // ---- 13: tunable block 3, logo protection --------------------------------------------------
 struct frc_logo_ctrl_para {
   // logo protection parameters
+  uint8_t logo_7_flag_en;  // overlay
 };
 
 // ---- 14: logo state, second part -----------------------------------------------------------
@@ -483,8 +495,152 @@ struct frc_melogo_ctrl_para {
 // ---- 18: tunable block 12, film cadence ----------------------------------------------------
 struct frc_film_ctrl_para {
   uint8_t film_ctrl_en;     // the stage drivers take film detection's decision
+  uint8_t film_check_mode_en;
+  uint8_t film_badedit_en;
   uint8_t film_7_flag_en;   // film overlay and input counters overlay
+  uint8_t film_mix_mode_en;
+  uint8_t film_mode_force_en;
+  uint8_t film_mode_force_value;
+  uint32_t film_cadence_switch;  // allowed cadence rows, bit n = row n
+  uint8_t force_real_video_en;
+  uint32_t min_diff_th;
+  uint32_t sub_min_diff_th;
+  uint32_t scene_change_th;
+  uint8_t sc_fallback_hold_cnt;
+  uint16_t new_motchk_scn_rmin_1;
+  uint16_t new_motchk_scn_rmax_1;
+  uint16_t new_motchk_scn_rmin_2;
+  uint16_t new_motchk_scn_rmax_2;
+  uint8_t new_motchk_avg_max;
+  uint8_t new_motchk_rule1_ratio;
+  uint8_t new_motchk_rule1_min_th;
+  uint8_t new_motchk_rule2_video_ratio;
+  uint8_t new_motchk_rule2_film_ratio;
+  uint8_t new_motchk_rule3_ratio_1;
+  uint16_t new_motchk_rule3_ratio_2;
+  uint8_t new_motchk_rule4_small_cnt;
+  uint8_t new_motchk_rule4_gain;
+  uint32_t new_scene_th;
+  uint16_t new_scene_rmax;
+  uint16_t new_scene_rmin1;
+  uint16_t new_scene_rmin2;
+  uint8_t small_catch_in_en;
+  uint16_t film_glb_chk_patch_en;
+  uint8_t bb_hist_sc_diff_th;
+  uint8_t bb_hist_sc_th;
+  uint8_t film_mode_enter_mode;
+  uint8_t film_mode_enter_th;
+  uint8_t quit_reset_th;
+  uint8_t quit_reset_th1;
+  uint8_t quit_reset_mode;
+  uint8_t quit_reset_zeros_th;
+  uint8_t phase_error_flag_rst_th;
+  uint8_t glb_ratio_film1;
+  uint8_t glb_ratio;
+  uint8_t glb_avg_num;
+  uint8_t std_ratio_bld_en;
+  uint8_t std_ratio;
+  uint32_t avg_mot_th;
+  uint8_t avg_mot_cnt_th;
+  uint8_t wind_ratio;
+  uint16_t glb_ofset;
+  uint8_t glb_big_check_ratio_1;
+  uint8_t glb_big_check_ratio_2;
+  uint16_t glb_big_check_ratio_3;
+  uint8_t glb_mot_diff_old_gain;
+  uint16_t wind_ofset;
+  uint8_t sub_mod_count_th;
+  uint32_t mix_mode_cnt_th;
+  uint32_t mix_noise_th;
+  uint8_t mix_noise_gain;
+  uint8_t mix_noise_ratio;
+  uint8_t mix_cmp_gain;
+  uint32_t mix_mode_glb_th;
+  uint8_t mix_mode_big_check;
+  uint32_t wind12_mot1_min_th;
+  uint32_t wind12_mot1_max_th;
+  uint8_t mix_sub_title_adj_en;
+  uint8_t mix_c_telop_th_adj_en;
+  uint8_t mix_c_inv_ratio;
+  uint8_t small_big_ratio;
+  uint8_t mix_subtitle_cmp1_ratio;
+  uint8_t mix_subtitle_cmp2_ratio;
+  uint8_t mix_subtitle_cmp3_ratio;
+  uint8_t bade_badedit_init_en;
+  uint8_t cadence_num;
+  uint8_t bade_adj_step_en;
+  uint8_t bade_reset_mode;
+  uint8_t bade_video_on;
+  uint8_t bade_zero_cnt_mode;
+  uint8_t bade_zero_cnt_th;
+  uint8_t bade_film_mode;
+  uint8_t bade_quite_add_value;
+  uint8_t bade_step_adjust;
+  uint8_t bade_step_add_hold_en;
+  uint8_t bade_step_adjust_th;
+  uint8_t bade_step_adjust_video_th;
+  uint8_t bade_phase_fb_blur_en;
+  uint8_t bade_phase_fb_blur_gain;
+  uint8_t bade_start_check;
+  uint8_t badedit_all_en;   // bad-edit master enable
+  uint8_t game_mode_state;  // host game-mode bits seen by the film switch, 0 outside game mode
+  uint8_t badedit_quit_add; // quit allowance handed over by bad-edit handling
+  uint8_t froce_badedit_dae_bypass;
+  uint8_t froce_badedit_inp_bypass;
   uint8_t reset_drop_cnt;   // holds the input statistics counters at 0
+  uint8_t cinema_phase_sft; // phase shift of the 24P cinema mode
+};
+
+// Film cadence rows and detection windows; histories are 30 frames deep, newest last.
+#define FRC_FILM_ROWS 27
+#define FRC_FILM_WIN 6
+#define FRC_FILM_HIST 30
+
+// One tracker per cadence row and signal (global, then the six windows).
+struct frc_film_tracker {
+  uint8_t cnt[FRC_FILM_ROWS];    // 0 searching, up to the enter threshold entering, above locked
+  uint8_t phase[FRC_FILM_ROWS];
+  uint8_t quitcnt;
+  uint8_t quit_reset_cnt;
+  uint8_t zeros_cnt;
+};
+
+struct frc_film_track {
+  uint8_t inited;
+  uint32_t glb_hist[FRC_FILM_HIST];
+  uint8_t big_hist[FRC_FILM_HIST];                 // newest: the big-motion flag
+  uint8_t win_flag_hist[FRC_FILM_WIN][FRC_FILM_HIST];
+  uint8_t scene_cnt;
+  uint8_t zero_mot_cnt;
+  uint32_t last_big;
+  uint32_t last_small;
+  uint32_t last_big_win[2];
+  uint32_t last_small_win[2];
+  uint32_t big_iir;
+  uint32_t small_iir;
+  uint32_t big_iir_win[FRC_FILM_WIN];
+  uint32_t small_iir_win[FRC_FILM_WIN];
+  uint32_t win_th[FRC_FILM_WIN];
+  struct frc_film_tracker glb;
+  struct frc_film_tracker win[FRC_FILM_WIN];
+  uint8_t quit_zero_run;     // frames without a new picture while the cadence error stands
+  uint8_t film_quit_flag2;
+  uint8_t n_mode;            // selected row before the allowed mask
+  uint8_t sub_mode[FRC_FILM_WIN];
+  uint8_t next_phase;
+  uint8_t mode_reg;          // mode reported to the hardware this frame
+  uint8_t quit_show_cnt;     // overlay countdown after a cadence error
+};
+
+struct frc_film_mix {
+  uint8_t mix_mode;
+  uint8_t mix_cnt[FRC_FILM_WIN];
+  uint8_t hold_cnt[FRC_FILM_WIN];
+  uint8_t c_tep;
+  uint8_t dn_cnt;
+  uint8_t up_cnt;
+  uint8_t cnt;
+  uint8_t corner_cnt[4];
 };
 
 // ---- 19: film state, with the stage drivers' bookkeeping inside ----------------------------
@@ -498,7 +654,11 @@ struct frc_film_state {
   int8_t sc_state;              // scene-change carry: 0 normal, -1 waiting, then a countdown
   uint8_t film_quit_flag;       // cadence error of the global tracker
   uint32_t step_base;           // output phase step of the cadence, in 1/2^19 input frame
+  uint8_t deblur_video_flag;    // the output step follows the deblur level, not dejudder
   struct frc_stage_sync stage_sync;
+  struct frc_film_track track;  // cadence detector
+  struct frc_film_mix mix;      // mixed film/video check
+  uint8_t mix_pending;          // a mix request waits for the host's count
 };
 
 // ---- 20: tunable block 14, bad edit --------------------------------------------------------
@@ -708,6 +868,9 @@ struct frc_fb_state {
   uint8_t glb_fb_level;    // global MC fallback level, floor of every region level
   uint8_t force_fb_flag;   // forced fallback, sent with every ME-to-MC record
   uint8_t force_fb_level;
+  uint8_t mc_fb_mode_e60e;  // MC fallback mode, 0xE60E bits 16-19
+  uint8_t mc_fb_mode_e60a;  // MC fallback mode, 0xE60A bits 16-19
+  uint32_t reg_e60a;        // image of 0xE60A
 };
 
 // ---- 25: tunable block 15, region fallback -------------------------------------------------
@@ -721,16 +884,26 @@ struct frc_region_fb_state {
   uint8_t region_fb_level[FRC_FB_GRID_ROWS * FRC_FB_GRID_COLS];
   uint8_t region_cols;  // region columns of the ME grid
   uint8_t region_rows;
+  uint8_t region_fb_hw_en;  // region fallback enable to hardware, 0xE60F bit 0
+  uint32_t reg_e628;        // MC region grid image
+  uint32_t reg_e60f;        // MC region scale image
 };
 
 // ---- 27: tunable block 8, ME control -------------------------------------------------------
 struct frc_me_ctrl_para {
   uint8_t force_fb_delay_num;  // depth of the MC-stage force-fallback delay line
+  uint8_t fw_me_en;
+  uint8_t me_w_regs_en;
+  uint32_t me_w_regs_bits_ctrl1;  // bit 21: MC fallback 0xE60A and region grid 0xE628
+  uint32_t me_w_regs_bits_ctrl2;  // bits 0-2: the MC fallback mode, level and region levels
+  uint32_t me_patches_bits_en;
+  uint8_t me_add_7_flag_mode;  // overlay page, 0 for none
 };
 
 // ---- 28: ME state and register images ------------------------------------------------------
 struct frc_me_state {
   // ME register images and outputs
+  uint32_t reg_e60e;  // MC fallback mode image
 };
 
 // ---- 29: per-region ME readback histories --------------------------------------------------
@@ -741,11 +914,20 @@ struct frc_me_readback_hist {
 // ---- 30: ME-stage frame information from the input stage -----------------------------------
 struct frc_inp2dae_info {
   // input-stage facts as seen by the ME stage
+  uint8_t me_ds_x;  // ME downscale shifts
+  uint8_t me_ds_y;
 };
 
 // ---- 31: tunable block 11, ME rules --------------------------------------------------------
 struct frc_me_rule_para {
   // ME rule parameters and fallback enables
+  uint8_t rule21_en;
+  uint8_t rule23_en;
+  uint8_t rule24_en;
+  uint8_t rule25_en;
+  uint8_t fb_en;
+  uint8_t region_fb_en;
+  uint8_t mc_fb_phase_fb_en;
 };
 
 // ---- 32: tunable block 16, ME patches ------------------------------------------------------
@@ -756,6 +938,7 @@ struct frc_me_patch_para {
 // ---- 33: tunable block 9, MC search range --------------------------------------------------
 struct frc_srch_rng_dym_para {
   // MC search-range parameters
+  uint8_t mclbuf_7_seg_en;  // overlay
 };
 
 // ---- 34: MC state and register images ------------------------------------------------------
@@ -825,6 +1008,7 @@ struct frc_glb_state {
   uint8_t glb_force_fb_en;
   uint8_t glb_force_fb_code;
   uint32_t aa_pps_words[4];   // values of 0xCA01 to 0xCA04
+  uint8_t para_ctm_use;       // custom fallback set in force, 0 to 10
 };
 
 struct frc_alg_data {

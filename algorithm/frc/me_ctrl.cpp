@@ -200,6 +200,19 @@ void frc_me_param_init(struct frc_alg_data* ctx) {
   if (ctx == nullptr) return;
   fb_ctrl_para_default(&ctx->g_stFbCtrl_Para);
   ctx->g_stMeCtrl_Para.force_fb_delay_num = 1;
+  ctx->g_stMeCtrl_Para.fw_me_en = 1;
+  ctx->g_stMeCtrl_Para.me_w_regs_en = 1;
+  ctx->g_stMeCtrl_Para.me_w_regs_bits_ctrl1 = 0x7fffffffu;
+  ctx->g_stMeCtrl_Para.me_w_regs_bits_ctrl2 = 0x7fffffffu;
+  ctx->g_stMeCtrl_Para.me_patches_bits_en = 0xE7F012u;
+  ctx->g_stMeCtrl_Para.me_add_7_flag_mode = 0;
+  ctx->st_me_rule_para.rule21_en = 0;
+  ctx->st_me_rule_para.rule23_en = 0;
+  ctx->st_me_rule_para.rule24_en = 0;
+  ctx->st_me_rule_para.rule25_en = 0;
+  ctx->st_me_rule_para.fb_en = 1;
+  ctx->st_me_rule_para.region_fb_en = 1;
+  ctx->st_me_rule_para.mc_fb_phase_fb_en = 0;
   ctx->g_stscnchgdet_para.glb_act_hi_cnt = 5;
   // The ME statistics grid is 4 rows by 6 columns; the fallback grid doubles both.
   ctx->region_fb_state.region_rows = 4;
