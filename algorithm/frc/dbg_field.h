@@ -36,3 +36,4 @@ struct frc_dbg_table {
 
 // Tables of the blocks built so far; owners define them next to their defaults.
 extern const struct frc_dbg_table frc_dbg_table_glb_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_film_ctrl;

@@ -12,3 +12,8 @@ extern "C" {
 void frc_film_output(struct frc_alg_data* ctx, struct frc_host_data* rec, int32_t flag_cnt, int32_t set_sum,
                      uint8_t frc_phs, uint8_t mode);
 }
+
+extern "C" {
+// The plain cadence step of a row at n:m, in 1/2^19 of an input frame.
+uint32_t set_step_switch(uint32_t mode, uint32_t n, uint32_t m);
+}

@@ -152,6 +152,7 @@ TEST(VelmocScenario, FramesReportStepAndNewFrame) {
 TEST(VelmocScenario, RegisterSchedulesCycleAndEnd) {
   const run_output r = run_text(
       "record in_hsize 1920\nrecord in_vsize 1080\nrecord frc_n 1\nrecord frc_m 1\nload velmoc\n"
+      "store 12 film_ctrl_en 0\n"  // the hardware's cadence decision alone
       "reg-frames 0x8117 0x100 0x101\nframe-report on\nframes 3\nreg-frames 0x8117\nreg 0x8117 0x101\nframes 1\n",
       TVPQ_MODULE_DIR);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -20,6 +20,12 @@ class SceneTest : public VelmocTest {
     configure(1920, 1080, 0);
     poke(0xD020, 1);
   }
+  // The input stage's statistics steps on their own, with the new-frame flag film detection
+  // would hand over.
+  void scene_input(uint8_t new_frame) {
+    symbol<void (*)(frc_alg_data*)>("frc_scene_detect_input_ro")(ctx());
+    symbol<void (*)(frc_alg_data*, uint8_t)>("frc_scene_detect_input")(ctx(), new_frame);
+  }
 };
 
 // ---- scaling by resolution class -------------------------------------------------------------
@@ -318,10 +324,9 @@ TEST_F(SceneTest, LatchesOnNewFramesOnly) {
   };
   const in_frame frames[] = {{0, 111}, {1, 222}, {0, 333}};
   for (const in_frame& f : frames) {
-    poke(0x8117, (2u << 8) | f.phase);
     poke(0x8D1E, f.glb);
     poke(0x8D30, f.glb + 1);
-    inp();
+    scene_input(f.phase % 2 == 0 ? 1 : 0);
   }
   const frc_scene_calc& c = ctx()->scene_calc;
   EXPECT_EQ(ctx()->scene_input_ro.glb_motion_latch, 333u);
@@ -344,21 +349,21 @@ TEST_F(SceneTest, HistoriesShiftOutTheOldestAfterTen) {
 TEST_F(SceneTest, InputCountersAndTheirReset) {
   frc_film_state& f = ctx()->film_state;
   const frc_scene_calc& c = ctx()->scene_calc;
-  poke(0x8117, 2u << 8);
-  inp();  // mode 2
-  poke(0x8117, 0);
-  inp();  // falls to video: one quit
+  f.film_mode = 2;
+  scene_input(1);
+  f.film_mode = 0;
+  scene_input(1);  // falls to video: one quit
   f.film_quit_flag = 1;
-  inp();  // rise of the quit flag
-  inp();  // still set: no second count
+  scene_input(1);  // rise of the quit flag
+  scene_input(1);  // still set: no second count
   EXPECT_EQ(c.total_frame_cnt, 4u);
   EXPECT_EQ(c.quit_film_cnt, 1u);
   EXPECT_EQ(c.no_match_cadence_cnt, 1u);
   ctx()->g_stfilm_ctrl_para.reset_drop_cnt = 1;
-  poke(0x8117, 2u << 8);
-  inp();
-  poke(0x8117, 0);
-  inp();
+  f.film_mode = 2;
+  scene_input(1);
+  f.film_mode = 0;
+  scene_input(1);
   EXPECT_EQ(c.total_frame_cnt, 0u);
   EXPECT_EQ(c.quit_film_cnt, 0u);
   EXPECT_EQ(c.no_match_cadence_cnt, 0u);

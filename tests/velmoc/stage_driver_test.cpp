@@ -32,6 +32,9 @@ class StageTest : public VelmocTest {
     VelmocTest::SetUp();
     configure(1920, 1080, 0);
     poke(0xD020, 1);  // input id from 0x8089 bits 0-3
+    // The driver's own bookkeeping is checked on the hardware's cadence decision; film
+    // detection and its output step have suites of their own.
+    ctx()->g_stfilm_ctrl_para.film_ctrl_en = 0;
   }
   uint32_t step() { return reg(REG_STEP) & 0xFFFFF; }
   // Sends one ME-to-MC record carrying the given forced flag and level and global level.
@@ -89,18 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
     case_name());
 
 TEST_F(StageTest, FilmDecisionReplacesTheHardwareOneWhileFilmControlIsOn) {
-  // With film control off, film detection answers 1 but the driver keeps the hardware flag.
+  // With film control off the driver keeps the hardware flag: cadence 2 at phase 1 is a repeat.
   ctx()->g_stfilm_ctrl_para.film_ctrl_en = 0;
   poke(REG_FILM, film_reg(2, 1));
   EXPECT_EQ(inp(), 0);
-  // With it on, the film result, phase and mode travel on; the hardware flag stays in 0x80AF.
+  // With it on, the film detector's flag, phase and mode travel on, whatever the hardware's
+  // phase says.
   ctx()->g_stfilm_ctrl_para.film_ctrl_en = 1;
-  poke(REG_FILM, film_reg(2, 2));
-  EXPECT_EQ(inp(), 1);
+  poke(REG_FILM, film_reg(2, 1));
+  const int flag = inp();
+  const frc_film_state& f = ctx()->film_state;
+  EXPECT_EQ(flag, f.film_new_frame_flag);
   frc_trans* t = trans();
   const int last = (t->inp2me.film_mode.wr_idx + FRC_QUEUE_LEN - 1) % FRC_QUEUE_LEN;
-  EXPECT_EQ(t->inp2me.film_mode.buf[last], 2);
-  EXPECT_EQ(t->inp2me.film_phase.buf[last], 2);
+  EXPECT_EQ(t->inp2me.film_mode.buf[last], f.film_mode);
+  EXPECT_EQ(t->inp2me.film_phase.buf[last], f.film_phase);
+  EXPECT_EQ(t->inp2me.new_frame_flag.buf[last], flag);
 }
 
 TEST_F(StageTest, StepOfEveryModeAtOneToOne) {

@@ -101,14 +101,16 @@ TEST_F(TraceTest, InputStatisticsLines) {
 }
 
 TEST_F(TraceTest, LatchedMotionLineKeepsTheLastNewFrame) {
-  ctx()->g_stfilm_ctrl_para.film_ctrl_en = 1;  // film detection's flag latches the motion
-  poke(REG_FILM, (2u << 8) | 0u);              // phase 0: new frame
+  // The input statistics latch on the film detector's flag: a new frame, then a repeat.
+  auto ro = symbol<void (*)(frc_alg_data*)>("frc_scene_detect_input_ro");
+  auto input = symbol<void (*)(frc_alg_data*, uint8_t)>("frc_scene_detect_input");
   poke(0x8D1E, 1000);
-  inp();
-  poke(REG_FILM, (2u << 8) | 1u);  // phase 1: repeated frame
+  ro(ctx());
+  input(ctx(), 1);
   poke(0x8D1E, 4321);
   at(679);
-  inp();
+  ro(ctx());
+  input(ctx(), 0);
   EXPECT_EQ(log(), (std::vector<std::string>{"frc: glb_all=      4321  glb_motion_film=      1000"}));
 }
 

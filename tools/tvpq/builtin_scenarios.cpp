@@ -65,6 +65,8 @@ print record dejudder_level_1
 print record deblur_level
 print record base_TC_level
 
+echo == frames on the hardware's cadence decision (film detection: scenario velmoc-film32) ==
+store 12 film_ctrl_en 0
 echo == frames: video at 1:1 ==
 reg 0xd020 1
 frame-report on
@@ -96,8 +98,46 @@ print slots
 print record version
 )";
 
+// Film cadence on the desk: a 3:2 pull-down of input motion locks the cadence, then a cut to
+// video makes it quit. The input trace prints mode and phase per frame, the report the
+// output step and new-frame flag.
+const char velmoc_film32_text[] = R"(# velmoc: 3:2 film cadence detection, then a cut to video
+record in_hsize 1920
+record in_vsize 1080
+record align_mode 0
+record frc_n 1
+record frc_m 1
+record out_hsize 1920
+record out_vsize 1080
+record dr_in 60
+record dr_out 60
+load velmoc
+call input_cfg
+echo -- the cadence step, not the bad-edit count
+store 12 badedit_all_en 0
+echo -- the firmware's cadence decision drives the new-frame flag
+reg 0x8117 0x10000
+reg 0xd020 1
+echo == 3:2 pull-down: new pictures at phases 0 and 3 of 5 ==
+reg-frames 0x8d1e 1000000 0 0 1000000 0
+reg-frames 0x8089 0 0 0 1 1
+dbg frc_dbg_en 242
+frame-report on
+frames 30
+echo == cut to video: every frame new ==
+reg-frames 0x8d1e 1000000
+reg-frames 0x8089 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 1
+frames 24
+frame-report off
+dbg frc_dbg_en 0
+reg-frames 0x8d1e
+reg-frames 0x8089
+unload velmoc
+)";
+
 const builtin_scenario all[] = {
     {"velmoc", "frame-rate conversion: load, input formats, MEMC levels, re-init, frames, unload", velmoc_text},
+    {"velmoc-film32", "film cadence: a 3:2 pull-down locks, phases and output step, then a cut to video", velmoc_film32_text},
     {"contrax", "luma curve on flat, dark and one-level pictures, black/white adjustment, detail score", contrax_scenario_text},
     {"huedial", "colour tune: sector gains on single colours and a lattice", huedial_scenario_text},
     {"lumora", "local dimming: binding, start-up, spatial stages of a bright window, disable", lumora_scenario_text},
