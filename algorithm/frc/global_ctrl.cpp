@@ -14,43 +14,49 @@
 
 namespace {
 
-// One custom fallback parameter set; copied into the fallback block when the vendor changes.
+// One custom fallback parameter set, copied into the fallback block when the vendor changes.
+// Its 35 fields in set order, named as in the fallback block.
+#define FRC_CUSTOM_SET_FIELDS(X) \
+  X(uint8_t, fb_gain_gmv_ratio_l) \
+  X(uint8_t, fb_scn_chg_gain2) \
+  X(uint8_t, TC_gain_buf0) \
+  X(uint8_t, TC_gain_buf1) \
+  X(uint8_t, TC_gain_buf2) \
+  X(uint8_t, TC_gain_buf3) \
+  X(uint8_t, TC_gain_buf4) \
+  X(uint8_t, TC_gain_buf5) \
+  X(uint8_t, TC_gain_buf6) \
+  X(uint8_t, TC_gain_buf7) \
+  X(uint8_t, TC_gain_buf8) \
+  X(uint8_t, TC_gain_buf9) \
+  X(uint8_t, region_fb_scn_chg_gain2) \
+  X(uint8_t, region_TC_gain_buf0) \
+  X(uint8_t, region_TC_gain_buf1) \
+  X(uint8_t, region_TC_gain_buf2) \
+  X(uint8_t, region_TC_gain_buf3) \
+  X(uint8_t, region_TC_gain_buf4) \
+  X(uint8_t, region_TC_gain_buf5) \
+  X(uint8_t, region_TC_gain_buf6) \
+  X(uint8_t, region_TC_gain_buf7) \
+  X(uint8_t, region_TC_gain_buf8) \
+  X(uint8_t, region_fallback_level_calc_max) \
+  X(uint8_t, region_fb_gain_gmv_ratio_l) \
+  X(uint32_t, base_region_TC_th_l) \
+  X(uint8_t, gmv_ratio_sel) \
+  X(uint8_t, base_TC_level) \
+  X(uint8_t, base_region_TC_level) \
+  X(uint8_t, glb_tc_iir_up) \
+  X(uint8_t, glb_tc_iir_dn) \
+  X(uint8_t, TC_th_iir_up) \
+  X(uint8_t, TC_th_iir_dn) \
+  X(uint8_t, fb_level_iir_up) \
+  X(uint8_t, fb_level_iir_dn) \
+  X(uint8_t, glb_region_fb_var_en)
+
 struct custom_param_set {
-  uint8_t fb_gain_gmv_ratio_l;
-  uint8_t fb_scn_chg_gain2;
-  uint8_t TC_gain_buf0;
-  uint8_t TC_gain_buf1;
-  uint8_t TC_gain_buf2;
-  uint8_t TC_gain_buf3;
-  uint8_t TC_gain_buf4;
-  uint8_t TC_gain_buf5;
-  uint8_t TC_gain_buf6;
-  uint8_t TC_gain_buf7;
-  uint8_t TC_gain_buf8;
-  uint8_t TC_gain_buf9;
-  uint8_t region_fb_scn_chg_gain2;
-  uint8_t region_TC_gain_buf0;
-  uint8_t region_TC_gain_buf1;
-  uint8_t region_TC_gain_buf2;
-  uint8_t region_TC_gain_buf3;
-  uint8_t region_TC_gain_buf4;
-  uint8_t region_TC_gain_buf5;
-  uint8_t region_TC_gain_buf6;
-  uint8_t region_TC_gain_buf7;
-  uint8_t region_TC_gain_buf8;
-  uint8_t region_fallback_level_calc_max;
-  uint8_t region_fb_gain_gmv_ratio_l;
-  uint32_t base_region_TC_th_l;
-  uint8_t gmv_ratio_sel;
-  uint8_t base_TC_level;
-  uint8_t base_region_TC_level;
-  uint8_t glb_tc_iir_up;
-  uint8_t glb_tc_iir_dn;
-  uint8_t TC_th_iir_up;
-  uint8_t TC_th_iir_dn;
-  uint8_t fb_level_iir_up;
-  uint8_t fb_level_iir_dn;
-  uint8_t glb_region_fb_var_en;
+#define X(type, name) type name;
+  FRC_CUSTOM_SET_FIELDS(X)
+#undef X
 };
 
 #define FRC_CTM_SETS 11
@@ -254,41 +260,9 @@ void frc_custom_param_init(struct frc_alg_data* ctx) {
   const uint32_t use = min(static_cast<uint32_t>(ctx->glb_state.para_ctm_use), static_cast<uint32_t>(FRC_CTM_SETS - 1));
   const custom_param_set* set = &para_ctm[use];
   struct frc_fb_ctrl_para* fb = &ctx->g_stFbCtrl_Para;
-  fb->fb_gain_gmv_ratio_l = set->fb_gain_gmv_ratio_l;
-  fb->fb_scn_chg_gain2 = set->fb_scn_chg_gain2;
-  fb->TC_gain_buf0 = set->TC_gain_buf0;
-  fb->TC_gain_buf1 = set->TC_gain_buf1;
-  fb->TC_gain_buf2 = set->TC_gain_buf2;
-  fb->TC_gain_buf3 = set->TC_gain_buf3;
-  fb->TC_gain_buf4 = set->TC_gain_buf4;
-  fb->TC_gain_buf5 = set->TC_gain_buf5;
-  fb->TC_gain_buf6 = set->TC_gain_buf6;
-  fb->TC_gain_buf7 = set->TC_gain_buf7;
-  fb->TC_gain_buf8 = set->TC_gain_buf8;
-  fb->TC_gain_buf9 = set->TC_gain_buf9;
-  fb->region_fb_scn_chg_gain2 = set->region_fb_scn_chg_gain2;
-  fb->region_TC_gain_buf0 = set->region_TC_gain_buf0;
-  fb->region_TC_gain_buf1 = set->region_TC_gain_buf1;
-  fb->region_TC_gain_buf2 = set->region_TC_gain_buf2;
-  fb->region_TC_gain_buf3 = set->region_TC_gain_buf3;
-  fb->region_TC_gain_buf4 = set->region_TC_gain_buf4;
-  fb->region_TC_gain_buf5 = set->region_TC_gain_buf5;
-  fb->region_TC_gain_buf6 = set->region_TC_gain_buf6;
-  fb->region_TC_gain_buf7 = set->region_TC_gain_buf7;
-  fb->region_TC_gain_buf8 = set->region_TC_gain_buf8;
-  fb->region_fallback_level_calc_max = set->region_fallback_level_calc_max;
-  fb->region_fb_gain_gmv_ratio_l = set->region_fb_gain_gmv_ratio_l;
-  fb->base_region_TC_th_l = set->base_region_TC_th_l;
-  fb->gmv_ratio_sel = set->gmv_ratio_sel;
-  fb->base_TC_level = set->base_TC_level;
-  fb->base_region_TC_level = set->base_region_TC_level;
-  fb->glb_tc_iir_up = set->glb_tc_iir_up;
-  fb->glb_tc_iir_dn = set->glb_tc_iir_dn;
-  fb->TC_th_iir_up = set->TC_th_iir_up;
-  fb->TC_th_iir_dn = set->TC_th_iir_dn;
-  fb->fb_level_iir_up = set->fb_level_iir_up;
-  fb->fb_level_iir_dn = set->fb_level_iir_dn;
-  fb->glb_region_fb_var_en = set->glb_region_fb_var_en;
+#define X(type, name) fb->name = set->name;
+  FRC_CUSTOM_SET_FIELDS(X)
+#undef X
 }
 
 void global_param_refresh(struct frc_alg_data* ctx) {
