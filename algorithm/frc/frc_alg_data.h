@@ -13,6 +13,9 @@
 #define FRC_BUF_ID_NUM 16
 // Statistics regions of the active window: 4 columns by 3 rows, row by row.
 #define FRC_RGN_CNT 12
+// The ME statistics grid of the fallback: 4 rows by 6 columns at most.
+#define FRC_ME_RGN_ROWS 4
+#define FRC_ME_RGN_COLS 6
 // Fine fallback grid: up to 8 rows of 12 cells.
 #define FRC_FB_GRID_ROWS 8
 #define FRC_FB_GRID_COLS 12
@@ -158,6 +161,9 @@ struct frc_scene_dae_ro_2 {
   uint32_t region_cnt_hi[FRC_RGN_CNT];      // 0xA87D + k bits 16-31
   uint32_t region_cnt_lo[FRC_RGN_CNT];      // bits 0-15
   uint32_t region_t_consis[FRC_RGN_CNT];
+  // TC per fallback region (region rows by columns); no readout fills it, the ME control
+  // clears it after a scene change.
+  uint32_t region_fb_t_consis[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];
   uint32_t region_sum2[FRC_RGN_CNT];
   uint32_t region_dtl_sum[FRC_RGN_CNT];
   uint32_t region_a703[FRC_RGN_CNT];
@@ -673,7 +679,12 @@ struct frc_scnchgdet_para {
 
 // ---- 22: ME scene-change flags -------------------------------------------------------------
 struct frc_me_scene_change_state {
-  // ME scene-change outputs
+  uint8_t clvbuf_flag;
+  uint8_t gbm_flag;
+  uint8_t fwdet_flag;
+  uint8_t schg_out_flag;
+  uint8_t fast_flag;
+  uint8_t vp_off_fwdet_flag;
 };
 
 // ---- 23: tunable block 7, fallback ---------------------------------------------------------
@@ -864,13 +875,40 @@ struct frc_fb_ctrl_para {
 };
 
 // ---- 24: fallback state --------------------------------------------------------------------
+#define FRC_TC_HIST_LEN 20
+#define FRC_TC_BAD_HIST_LEN 5
+#define FRC_SC_HIST_LEN 10
+
 struct frc_fb_state {
-  uint8_t glb_fb_level;    // global MC fallback level, floor of every region level
+  uint32_t reg_e60a;  // image of 0xE60A (MC fallback)
+  uint32_t region_tc_bad_hist[FRC_TC_BAD_HIST_LEN];  // weighted bad-region counts, newest last
+  uint32_t glb_tc_hist[FRC_TC_HIST_LEN];             // glb_t_consis, newest last
+  uint32_t TC_Median;
+  uint32_t glb_TC_iir;
+  uint32_t tc_th_s_iir;
+  uint32_t tc_th_l_iir;
+  uint32_t sc_hist[FRC_SC_HIST_LEN];  // global SC value, newest last
   uint8_t force_fb_flag;   // forced fallback, sent with every ME-to-MC record
-  uint8_t force_fb_level;
+  uint8_t force_fb_level;  // level of the forced fallback
+  uint8_t glb_fb_level;    // global MC fallback level, floor of every region level
+  uint8_t fb_ai;
+  uint8_t fb_conv;         // level computed by the fallback control
+  uint8_t phase_fb_level;  // step-wise (phase) fallback level, 0 to 10
+  uint32_t fb_level_iir;   // Q12
+  uint8_t fb_level_raw;    // this frame's raw target, 0 to fallback_level_calc_max
+  uint32_t fb_prev_sad;    // glb_sad_sum of the previous frame
+  uint8_t fb_scn_chg_hold;  // frames left in which a new scene change is ignored
+  uint8_t fb_scn_chg_flag;  // a scene-change threshold boost is active
+  uint32_t scn_chg_frame;   // frames left of the boost
+  // Region counterpart of the scene-change boost.
+  uint8_t rgn_scn_chg_hold;
+  uint8_t rgn_scn_chg_flag;
+  uint32_t rgn_scn_chg_frame;
   uint8_t mc_fb_mode_e60e;  // MC fallback mode, 0xE60E bits 16-19
   uint8_t mc_fb_mode_e60a;  // MC fallback mode, 0xE60A bits 16-19
-  uint32_t reg_e60a;        // image of 0xE60A
+  int16_t tc_clear_cnt;     // frames left in which TC is forced to 0
+  uint8_t scroll_cnt;       // scroll evidence, 0 to 96
+  uint8_t conv_fb_cnt;
 };
 
 // ---- 25: tunable block 15, region fallback -------------------------------------------------
@@ -880,13 +918,28 @@ struct frc_region_fb_para {
 
 // ---- 26: region fallback state -------------------------------------------------------------
 struct frc_region_fb_state {
+  uint8_t region_fb_hw_en;  // region fallback enable to hardware, 0xE60F bit 0
+  uint32_t reg_a111;        // region-size image
+  uint32_t reg_e628;        // MC region grid image
+  uint32_t reg_e60f;        // MC region scale image
+  uint32_t rgn_tc_iir[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];
+  uint32_t rgn_tc_th_s_iir[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];
+  uint32_t rgn_tc_th_l_iir[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];
+  uint32_t rgn_tc_median;  // of the last region processed
+  uint8_t rgn_fb_level_pp[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];   // cleaned (first set)
+  uint8_t rgn_fb_level_flt[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];  // filtered and blended (second set)
+  uint8_t rgn_fb_level_fin[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];  // final (third set)
+  uint32_t rgn_fb_tf_state[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];  // temporal filter, Q12
   // Fine grid, 2 x region rows by 2 x region columns; cell (r, c) at 12 r + c.
   uint8_t region_fb_level[FRC_FB_GRID_ROWS * FRC_FB_GRID_COLS];
   uint8_t region_cols;  // region columns of the ME grid
-  uint8_t region_rows;
-  uint8_t region_fb_hw_en;  // region fallback enable to hardware, 0xE60F bit 0
-  uint32_t reg_e628;        // MC region grid image
-  uint32_t reg_e60f;        // MC region scale image
+  uint8_t region_rows;  // region rows of the ME grid
+  int8_t glb_cnt;
+  int8_t rgn_fb_cnt;
+  uint8_t region;       // mode in force: 1 region levels, 0 global
+  uint8_t region_pre;   // confirmed mode
+  uint8_t region_cnt;   // frames of disagreement
+  uint8_t rgn_7_seg_sel;  // overlay selector of the region page
 };
 
 // ---- 27: tunable block 8, ME control -------------------------------------------------------
@@ -920,14 +973,22 @@ struct frc_inp2dae_info {
 
 // ---- 31: tunable block 11, ME rules --------------------------------------------------------
 struct frc_me_rule_para {
-  // ME rule parameters and fallback enables
   uint8_t rule21_en;
   uint8_t rule23_en;
   uint8_t rule24_en;
   uint8_t rule25_en;
-  uint8_t fb_en;
-  uint8_t region_fb_en;
+  uint8_t fb_en;            // global fallback step
+  uint8_t region_fb_en;     // region fallback step
   uint8_t mc_fb_phase_fb_en;
+  uint8_t new_phase_fb_en;  // phase fallback step
+  uint32_t mer2_glb_motion_small_th;
+  uint32_t mer2_glb_motion_rgn_small_th;
+  uint8_t mer2_small_rgn_cnt_th;
+  uint8_t mer2_small_rgn_cnt_update_th;
+  uint8_t mer2_static_scene_count_max1;
+  uint8_t mer2_static_scene_count_max2;
+  uint32_t mer4_glb_motion_eq0_th;
+  uint8_t mer4_gmv_eq0_hold_cnt_max;
 };
 
 // ---- 32: tunable block 16, ME patches ------------------------------------------------------

@@ -1,0 +1,19 @@
+// Later steps of the ME control pass, each owned by its own file.
+#pragma once
+#include <cvx_media/frc.h>
+
+#include "frc_alg_data.h"
+
+extern "C" {
+// ME scene change: detection, then the flags.
+void scene_change_detect(struct frc_alg_data* ctx);
+void scene_change_flag(struct frc_alg_data* ctx);
+// Region fallback levels.
+void region_fb_ctrl(struct frc_alg_data* ctx);
+// ME rules and scene patches.
+void me_rule_ctrl(struct frc_alg_data* ctx, struct frc_host_data* rec);
+void me_patch_ctrl(struct frc_alg_data* ctx);
+// Register-patch families.
+void dm_ctrl(struct frc_alg_data* ctx, struct frc_host_data* rec);
+void dct_ctrl(struct frc_alg_data* ctx);
+}
