@@ -37,3 +37,5 @@ struct frc_dbg_table {
 // Tables of the blocks built so far; owners define them next to their defaults.
 extern const struct frc_dbg_table frc_dbg_table_glb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_film_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_me_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_fb_ctrl;

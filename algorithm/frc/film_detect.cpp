@@ -66,9 +66,22 @@ const film_cadence_entry& row_of(uint32_t n) { return g_stfilmtable[n < FRC_FILM
 uint32_t rotl(uint32_t x, uint32_t k, const film_cadence_entry& r) {
   const uint32_t p = r.period;
   if (p == 0) return x;
-  k %= p;
+  // Every caller but one passes a phase below the period already; skip the division then.
+  if (k >= p) k %= p;
   if (k == 0) return x;
   return ((x << k) & r.full_mask) | (x >> (p - k));
+}
+
+uint32_t bit_count(uint32_t v) {
+  v = v - ((v >> 1) & 0x55555555u);
+  v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+  return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+// (v + 1) mod p for p > 0, without a division in the usual case v < p.
+uint32_t wrap_inc(uint32_t v, uint32_t p) {
+  const uint32_t q = v + 1u;
+  return q < p ? q : q % p;
 }
 
 uint32_t tracked_mask(const film_cadence_entry& r) { return rotl(r.new_frame_mask, 1, r); }
@@ -319,20 +332,32 @@ uint32_t base_th(const struct frc_film_ctrl_para* p, uint32_t n) {
   return (p->film_mode_enter_mode & 2u) != 0 ? p->film_mode_enter_th : row_of(n).enter_th;
 }
 
-uint32_t pattern_of(const uint8_t* hist, uint32_t period) {
+// The whole flag history as a word, newest frame in bit 0; built once a frame per signal.
+uint32_t hist_word(const uint8_t* hist) {
   uint32_t x = 0;
-  for (uint32_t i = 0; i < period && i < FRC_FILM_HIST; ++i) x |= (hist[HIST_LAST - i] != 0 ? 1u : 0u) << i;
+  for (uint32_t i = 0; i < FRC_FILM_HIST; ++i) x |= (hist[HIST_LAST - i] != 0 ? 1u : 0u) << i;
   return x;
+}
+
+// The last period frames of the history (at most the whole history).
+uint32_t pattern_of(uint32_t word, uint32_t period) {
+  return period >= FRC_FILM_HIST ? word : word & ((1u << period) - 1u);
 }
 
 // First phase at which the pattern fits the row, trying the phase after 0 first; -1 when none.
 int find_phase(uint32_t pat, const film_cadence_entry& r) {
   const uint32_t o = tracked_mask(r);
-  for (uint32_t i = 1; i <= r.period; ++i) {
-    const uint32_t k = i % r.period;
-    if (pat == rotl(o, k, r)) return static_cast<int>(k);
+  const uint32_t p = r.period;
+  if (p == 0) return -1;
+  // A rotation keeps the number of new frames: most rows are ruled out here.
+  if (bit_count(pat) != bit_count(o)) return -1;
+  // Phases 1 .. period - 1, then 0: one rotation step at a time.
+  uint32_t x = o;
+  for (uint32_t k = 1; k < p; ++k) {
+    x = ((x << 1) & r.full_mask) | (x >> (p - 1));
+    if (pat == x) return static_cast<int>(k);
   }
-  return -1;
+  return pat == o ? 0 : -1;
 }
 
 }  // namespace
@@ -423,7 +448,7 @@ int quit_core(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint32_t n,
 }
 
 // One row's tracker on one signal.
-void frc_mode_check(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint32_t n, const uint8_t* hist,
+void frc_mode_check(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint32_t n, uint32_t hist,
                     uint32_t cur, bool run_quit, bool global) {
   const film_cadence_entry& r = row_of(n);
   const uint32_t P = r.period;
@@ -440,7 +465,7 @@ void frc_mode_check(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint3
       cnt = 1;
     }
   } else if (cnt <= v) {
-    ph = static_cast<uint8_t>((ph + 1u) % P);
+    ph = static_cast<uint8_t>(wrap_inc(ph, P));
     if (pat != rotl(o, ph, r)) {
       cnt = 0;
       ph = 0;
@@ -448,7 +473,7 @@ void frc_mode_check(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint3
       cnt++;
     }
   } else {
-    ph = static_cast<uint8_t>((ph % P + 1u) % P);
+    ph = static_cast<uint8_t>(wrap_inc(ph < P ? ph : ph % P, P));
     if (run_quit && quit_core(ctx, tr, n, pat, global) != 0)
       cnt = 0;
     else
@@ -500,6 +525,9 @@ void frc_film_check_mode(struct frc_alg_data* ctx) {
   start_flag = (p->film_mode_force_en == 1 && pre_force_en == 0) ? 1 : 0;
   pre_force_en = p->film_mode_force_en;
 
+  const uint32_t big_word = hist_word(t->big_hist);
+  uint32_t win_word[FRC_FILM_WIN];
+  for (int w = 0; w < FRC_FILM_WIN; ++w) win_word[w] = hist_word(t->win_flag_hist[w]);
   for (uint32_t n = 0; n < FRC_FILM_ROWS; ++n) {
     if (forcing) {
       if (n != fv) {
@@ -513,9 +541,9 @@ void frc_film_check_mode(struct frc_alg_data* ctx) {
       }
     }
     const bool glb_quit = n == fs->film_mode || (fs->film_mode == 0 && t->n_mode != 0);
-    frc_mode_check(ctx, g, n, t->big_hist, fs->film_mode, glb_quit, true);
+    frc_mode_check(ctx, g, n, big_word, fs->film_mode, glb_quit, true);
     for (int w = 0; w < FRC_FILM_WIN; ++w)
-      frc_mode_check(ctx, &t->win[w], n, t->win_flag_hist[w], t->sub_mode[w], n == t->sub_mode[w], false);
+      frc_mode_check(ctx, &t->win[w], n, win_word[w], t->sub_mode[w], n == t->sub_mode[w], false);
   }
 
   uint32_t sel = pre_sel < FRC_FILM_ROWS ? pre_sel : 0;

@@ -943,32 +943,185 @@ struct frc_region_fb_state {
 };
 
 // ---- 27: tunable block 8, ME control -------------------------------------------------------
+// Show order is record order. force_* bytes act while bit 7 is set, value in the low bits.
 struct frc_me_ctrl_para {
-  uint8_t force_fb_delay_num;  // depth of the MC-stage force-fallback delay line
   uint8_t fw_me_en;
   uint8_t me_w_regs_en;
-  uint32_t me_w_regs_bits_ctrl1;  // bit 21: MC fallback 0xE60A and region grid 0xE628
+  uint32_t me_w_regs_bits_ctrl1;  // ME register groups; bit 21: MC fallback 0xE60A and region grid 0xE628
   uint32_t me_w_regs_bits_ctrl2;  // bits 0-2: the MC fallback mode, level and region levels
+  uint8_t me_rule_ctrl_en;
+  uint8_t me_patch_ctrl_en;
   uint32_t me_patches_bits_en;
+  uint32_t me_patches_bits_en_1;
+  uint32_t force_me_patches_bits_en;
+  uint32_t force_me_patches_bits_en_1;
+  uint8_t dm_ctrl_en;
+  uint32_t dm_patches_bits_en;
+  uint32_t force_dm_patches_mode;
+  uint32_t dm_7_flag_mode;
+  uint32_t dm_patches_prt_mode;
+  uint8_t dct_ctrl_en;
+  uint32_t dct_patches_bits_en;
+  uint32_t force_dct_patches_mode;
+  uint32_t dct_7_flag_mode;
+  uint32_t dct_patches_prt_mode;
+  uint8_t dct_patch0_dct_en;
+  uint8_t dct_patch0_nr_en;
+  uint8_t dct_patch6_dct_en;
+  uint8_t dct_patch6_nr_en;
+  uint8_t dct_patch7_dct_en;
+  uint8_t dct_patch7_nr_en;
+  uint8_t dct_patch8_dct_en;
+  uint8_t dct_patch8_nr_en;
+  uint8_t force_fb_level;
+  uint8_t force_all_rgn_fb_level;
+  uint8_t force_fb_delay_num;  // depth of the MC-stage force-fallback delay line
+  uint8_t force_clvbuf_en;
+  uint8_t force_clvbuf2_en;
+  uint8_t dis_judder_en;       // 1: dejudder off
+  uint8_t force_obmesize_mode;
+  int16_t force_random_level;  // acts while bit 7 of its magnitude is set
+  uint8_t force_random_max_clip;
+  uint16_t force_penalty_zmv;  // acts while bit 11 is set
+  uint8_t force_add_prj_en;
+  uint8_t force_add_fs_en;
+  uint8_t force_ac1_dc0_en;
+  uint8_t force_periodic_en;
+  uint8_t force_periodic_use_small_en;
+  uint8_t force_smob_en;
+  uint8_t force_me_lpf_en;
+  uint8_t force_zmv_patch_en;
+  uint8_t force_acdc_puresad_en;
   uint8_t me_add_7_flag_mode;  // overlay page, 0 for none
 };
 
 // ---- 28: ME state and register images ------------------------------------------------------
+#define FRC_ME_INST 3          // ME engine instances, each with its own register copy
+#define FRC_RDBK_HIST_LEN 14   // per-region TC readback history
+#define FRC_GMV_RATIO_HIST_MAX 20
+
+// This frame's ME hardware decision: rebuilt from its per-frame defaults every ME frame, then
+// edited by the rules, patches and debug overrides, then written. me_out_aXXX_N is the field
+// at bit N of register 0xAXXX.
+struct frc_me_output {
+  int32_t random_level;
+  uint8_t random_max_clip;
+  uint8_t penalty_zmv;
+  uint8_t periodic_en;
+  uint8_t periodic_use_small_en;
+  uint8_t me_out_a53e_22;
+  uint8_t me_out_a53e_21;
+  uint8_t smob_en;
+  uint8_t add_prj_en;
+  uint8_t obmesize_mode[2];  // 0xA500 bits 4-6, bits 8-10
+  uint8_t me_out_a500_0;
+  uint8_t clvbuf_en;
+  uint8_t me_out_a11a_30;
+  uint8_t me_out_a52c_31;
+  uint8_t me_out_a11a_0;
+  uint8_t me_out_a121_24;
+  uint8_t me_out_a121_18;
+  uint8_t me_out_a11a_18;
+  uint16_t me_out_a507_20;
+  int16_t me_out_a506_16;
+  int16_t me_out_a505_0;
+  uint16_t me_out_a507_10;
+  uint8_t add_fs_en;
+  uint8_t ac1_dc0_en[2];  // 0xA505 bit 29, bit 28
+  uint8_t clvbuf2_en;
+  uint8_t me_out_a13c_14;
+  uint8_t me_out_a13c_13;
+  uint8_t me_out_a13c_0;
+  uint8_t me_out_a13c_6;
+  uint8_t me_out_a13c_12;
+  uint8_t me_out_a51c_4;
+  uint8_t me_out_a51c_0;
+  uint8_t me_out_a51d_28;
+  uint8_t me_out_a51d_0;
+  int32_t me_out_a51d_16;
+  uint8_t me_out_a51d_4;
+  uint8_t me_out_a184_17;
+  uint8_t me_lpf_en;
+  uint8_t me_lpf_coef[8];
+  uint8_t me_out_a117_0;
+  uint8_t me_out_a301_16;
+  uint8_t zmv_patch_en;
+  uint8_t acdc_puresad_en;
+  uint16_t me_out_a51f_16;
+  uint8_t me_out_a51f_8;
+  uint8_t me_out_a51f_4;
+  uint8_t me_out_a51f_0;
+  uint8_t me_out_a51e_4;
+  uint8_t me_out_a51e_0;
+};
+
 struct frc_me_state {
-  // ME register images and outputs
-  uint32_t reg_e60e;  // MC fallback mode image
+  struct frc_me_output me_output;
+  // Images of the per-instance registers, instance 0 to 2.
+  uint32_t reg_a117[FRC_ME_INST];  // penalty: 0xA117 + n
+  uint32_t reg_a533[FRC_ME_INST];  // periodic: 0xA533 + n
+  uint32_t reg_a53e[FRC_ME_INST];  // 0xA53E + 3n
+  uint32_t reg_a500[FRC_ME_INST];  // block size: 0xA500 + 8n
+  uint32_t reg_a52c[FRC_ME_INST];  // 0xA52C + n
+  uint32_t reg_a507[FRC_ME_INST];  // 0xA507 + 8n
+  uint32_t reg_a506[FRC_ME_INST];  // 0xA506 + 8n
+  uint32_t reg_a505[FRC_ME_INST];  // 0xA505 + 8n
+  uint32_t reg_a538;               // smob
+  // Candidate vectors: x in bits 16-28, y in bits 0-11.
+  uint32_t reg_a548;               // global
+  uint32_t reg_a549;               // second global
+  uint32_t reg_a54a;               // gated global
+  uint32_t reg_a554[FRC_RGN_CNT];  // region k first vector: 0xA554 + 2k
+  uint32_t reg_a555[FRC_RGN_CNT];  // region k second vector: 0xA555 + 2k
+  uint32_t reg_e60e;               // MC fallback mode image
+  uint32_t reg_a138;               // projection
+  uint32_t reg_a136;               // full search
+  uint32_t reg_a56d[FRC_ME_RGN_ROWS];  // region bit image per region row
+  // Per-region flags behind the region bit images, cleared every frame.
+  uint8_t rgn_bit_flag[FRC_ME_RGN_ROWS][FRC_ME_RGN_COLS];
+  uint8_t vp_off_req;      // dehalo-off request of the ME rules
+  uint8_t me_patch1_flag;  // ME patch output read by logo protection
 };
 
 // ---- 29: per-region ME readback histories --------------------------------------------------
 struct frc_me_readback_hist {
-  // per-region readback histories
+  // Region n = row x columns + column; newest last.
+  uint32_t rgn_readback_hist[FRC_ME_RGN_ROWS * FRC_ME_RGN_COLS][FRC_RDBK_HIST_LEN];
+  uint32_t gmv_ratio_hist[FRC_GMV_RATIO_HIST_MAX];  // second global-motion ratio, newest last
 };
 
 // ---- 30: ME-stage frame information from the input stage -----------------------------------
 struct frc_inp2dae_info {
-  // input-stage facts as seen by the ME stage
-  uint8_t me_ds_x;  // ME downscale shifts
-  uint8_t me_ds_y;
+  uint8_t me_scale_x;  // ME vector shift codes, 0xA100 bits 4-5 and 0-1
+  uint8_t me_scale_y;
+  uint8_t film_flag;   // new-frame flag received from the input stage
+  uint8_t film_flag_pre;
+  uint8_t new_frame;
+  uint8_t inp_id;
+  uint8_t inp_id_pre;
+  int32_t glb_mot_all_film;  // latched input global motion
+  int32_t glb_mot_all_film_pre;
+  int32_t glb_mot_all_film_pre2;
+  int32_t glb_mot;
+  uint32_t all_film_norm_4k;  // latched motion scaled to the 2160-line reference
+  uint32_t all_film_norm_4k_pre;
+  uint32_t all_film_norm_4k_pre2;
+  int32_t inp2dae_rgn_mot_film[FRC_RGN_CNT];
+  int32_t inp2dae_rgn_mot_film_pre[FRC_RGN_CNT];
+  int32_t inp2dae_rgn_mot_film_4k[FRC_RGN_CNT];
+  int32_t inp2dae_rgn_mot_film_4k_pre[FRC_RGN_CNT];
+  uint32_t inp2dae_rgn_mot_diff[FRC_RGN_CNT];     // |raw - previous raw|
+  uint32_t inp2dae_rgn_mot_4k_diff[FRC_RGN_CNT];  // |normalised - previous normalised|
+  int32_t static_hold_cnt;
+  uint8_t small_rgn_cnt;
+  int32_t static_rgn_hold_cnt;
+  int32_t rgn_update_hold_cnt;
+  int32_t pure_static_hold_cnt;
+  int32_t still_rgn_hold_cnt;  // 0 to 3
+  uint32_t glb_mot_all_film_iir;  // 1/8 IIRs
+  uint32_t all_film_norm_4k_iir;
+  // Normalised region motions at or below 16, 512, 4096, 8192, 12288 and 131072.
+  uint8_t inp_rgn_mot_class_cnt[6];
 };
 
 // ---- 31: tunable block 11, ME rules --------------------------------------------------------

@@ -337,8 +337,8 @@ void global_param_refresh(struct frc_alg_data* ctx) {
       ctx->g_stfilm_ctrl_para.film_cadence_switch = 3;
   }
 
-  const uint32_t dsx = min(static_cast<uint32_t>(ctx->inp2dae_info.me_ds_x), 31u);
-  const uint32_t dsy = min(static_cast<uint32_t>(ctx->inp2dae_info.me_ds_y), 31u);
+  const uint32_t dsx = min(static_cast<uint32_t>(ctx->inp2dae_info.me_scale_x), 31u);
+  const uint32_t dsy = min(static_cast<uint32_t>(ctx->inp2dae_info.me_scale_y), 31u);
   rec->glb_mv_x = static_cast<int16_t>(ctx->scene_dae_ro.gmv.x >> dsx);
   rec->glb_mv_y = static_cast<int16_t>(ctx->scene_dae_ro.gmv.y >> dsy);
 

@@ -5,6 +5,8 @@
 
 #include <kernel/minmax.h>
 
+#include "me_steps.h"
+
 extern "C" {
 
 void me_glb_rgn_fb_level(uint32_t level) {
@@ -18,5 +20,8 @@ void me_glb_rgn_fb_level(uint32_t level) {
   for (uint32_t i = 0; i < rows; ++i)
     for (uint32_t j = 0; j < cols; ++j) r->region_fb_level[FRC_FB_GRID_COLS * i + j] = v;
 }
+
+// Per-region fallback levels from the region statistics; to come.
+void region_fb_ctrl(struct frc_alg_data* ctx) { (void)ctx; }
 
 }  // extern "C"

@@ -35,6 +35,8 @@ class StageTest : public VelmocTest {
     // The driver's own bookkeeping is checked on the hardware's cadence decision; film
     // detection and its output step have suites of their own.
     ctx()->g_stfilm_ctrl_para.film_ctrl_en = 0;
+    // The ME control would rebuild the fallback outputs these tests send.
+    ctx()->g_stMeCtrl_Para.fw_me_en = 0;
   }
   uint32_t step() { return reg(REG_STEP) & 0xFFFFF; }
   // Sends one ME-to-MC record carrying the given forced flag and level and global level.

@@ -120,6 +120,7 @@ class TraceDaeTest : public TraceTest {
  protected:
   void SetUp() override {
     TraceTest::SetUp();
+    ctx()->g_stMeCtrl_Para.fw_me_en = 0;  // the fallback outputs come from the test
     sync().inp_frm_cnt = 41;
     inp();  // sends input id 4 with frame index 41
     sync().inp2me_wr_idx[4] = 13;
@@ -185,6 +186,7 @@ class TraceMcTest : public TraceTest {
   void SetUp() override {
     TraceTest::SetUp();
     ctx()->g_stMeCtrl_Para.force_fb_delay_num = 1;
+    ctx()->g_stMeCtrl_Para.fw_me_en = 0;
     inp();
     sync().me_sat_cnt = 9;
     sync().me_frm_cnt = 30;

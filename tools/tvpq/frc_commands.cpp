@@ -8,7 +8,9 @@
 
 #include <cvx_media/frc.h>
 #include <cvx_media_host/frc_host.h>
+#include <kernel_host/kernel_host.h>
 
+#include "frc_alg_data.h"
 #include "scenario.h"
 
 namespace tvpq {
@@ -36,6 +38,7 @@ struct reg_schedule {
 struct frame_state {
   std::vector<reg_schedule> schedules;
   bool report = false;  // print the output step and new-frame flag after each frame
+  bool fb_report = false;  // print the fallback levels after each frame
   int last_new_frame = 0;
 };
 
@@ -144,6 +147,22 @@ bool run_frame(session& s, std::string* error) {
     char line[96];
     std::snprintf(line, sizeof line, "report: step=0x%05x (%u/128) new_frame=%d", static_cast<unsigned>(step),
                   static_cast<unsigned>(step / 4096u), frames().last_new_frame);
+    s.out() << line << "\n";
+  }
+  if (frames().fb_report) {
+    // The levels as the module holds them once the frame is through: the global level the MC
+    // stage applied and the step-wise phase level of the ME stage.
+    kernel_host::module* m = s.find_module("velmoc");
+    using get_fn = struct frc_alg_data* (*)(void);
+    auto get = reinterpret_cast<get_fn>(m != nullptr ? kernel_host::module_symbol(m, "frc_get_alg_data") : nullptr);
+    if (get == nullptr) {
+      *error = "fb-report: velmoc is not loaded";
+      return false;
+    }
+    const struct frc_fb_state& fb = get()->fb_state;
+    char line[96];
+    std::snprintf(line, sizeof line, "fallback: glb_fb_level=%u phase_fb_level=%u", fb.glb_fb_level,
+                  fb.phase_fb_level);
     s.out() << line << "\n";
   }
   return true;
@@ -458,6 +477,13 @@ bool cmd_frame_report(session&, const command_args& a, std::string* error) {
   return true;
 }
 
+bool cmd_fb_report(session&, const command_args& a, std::string* error) {
+  bool on = false;
+  if (!parse_on_off(a.words[0], &on, error)) return false;
+  frames().fb_report = on;
+  return true;
+}
+
 bool cmd_clear_writes(session&, const command_args&, std::string*) {
   cvx_host::reg_write_log_clear();
   return true;
@@ -516,6 +542,7 @@ const command frc_table[] = {
     {"clear writes", 0, 0, false, "clear writes", cmd_clear_writes},
     {"reg-frames", 1, -1, false, "reg-frames ADDR [VALUE...]", cmd_reg_frames},
     {"frame-report", 1, 1, false, "frame-report on|off", cmd_frame_report},
+    {"fb-report", 1, 1, false, "fb-report on|off", cmd_fb_report},
 };
 
 void reset() {

@@ -12,10 +12,11 @@ struct reg_file {
   std::vector<cvx_host::reg_write> log;
 };
 
-reg_file& regs() {
-  static reg_file r;
-  return r;
-}
+// One file for the process, built before any module loads; a namespace-scope object keeps the
+// per-access cost at a plain load (no guard check), which the frame benchmarks feel.
+reg_file the_regs;
+
+inline reg_file& regs() { return the_regs; }
 
 uint32_t read(uint32_t reg) { return regs().file.read(reg); }
 
