@@ -39,3 +39,4 @@ extern const struct frc_dbg_table frc_dbg_table_glb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_film_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_me_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_fb_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_me_rule;

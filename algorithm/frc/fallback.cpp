@@ -374,7 +374,7 @@ void scene_change_boost(struct frc_alg_data* ctx, tc_th* t) {
 extern "C" {
 
 uint32_t fb_medianX(const uint32_t* v, uint32_t n) {
-  if (n > median_buf_len - 1) printk(KERN_ERR "frc: %s err\n", "fb_medianX");
+  if (n > median_buf_len - 1) printk(KERN_INFO "frc: %s err\n", "fb_medianX");
   if (n == 0 || n > median_buf_len || v == nullptr) return 0;
   uint32_t buf[median_buf_len];
   memcpy(buf, v, n * sizeof(uint32_t));

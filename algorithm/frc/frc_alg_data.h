@@ -256,6 +256,9 @@ struct frc_gen3 {
 #define FRC_Q0_HIST_MAX 30
 
 struct frc_scene_calc {
+  // Normalised input region motions (ME stage) at or below 16, 512, 4096, 8192, 12288 and
+  // 131072, each class counting the smaller ones too.
+  uint8_t inp_rgn_mot_class_cnt[6];
   // Input stage.
   uint32_t no_match_cadence_cnt;
   uint32_t quit_film_cnt;
@@ -1120,28 +1123,165 @@ struct frc_inp2dae_info {
   int32_t still_rgn_hold_cnt;  // 0 to 3
   uint32_t glb_mot_all_film_iir;  // 1/8 IIRs
   uint32_t all_film_norm_4k_iir;
-  // Normalised region motions at or below 16, 512, 4096, 8192, 12288 and 131072.
-  uint8_t inp_rgn_mot_class_cnt[6];
 };
 
 // ---- 31: tunable block 11, ME rules --------------------------------------------------------
 struct frc_me_rule_para {
+  // Enables of the 33 rules, then of the ME-stage fallback steps.
+  uint8_t rule1_en;
+  uint8_t rule2_en;
+  uint8_t rule3_en;
+  uint8_t rule4_en;
+  uint8_t rule5_en;
+  uint8_t rule6_en;
+  uint8_t rule7_en;
+  uint8_t rule8_en;
+  uint8_t rule9_en;
+  uint8_t rule10_en;
+  uint8_t rule11_en;
+  uint8_t rule12_en;
+  uint8_t rule13_en;
+  uint8_t rule14_en;
+  uint8_t rule15_en;
+  uint8_t rule16_en;
+  uint8_t rule17_en;
+  uint8_t rule18_en;
+  uint8_t rule19_en;
+  uint8_t rule20_en;
   uint8_t rule21_en;
+  uint8_t rule22_en;
   uint8_t rule23_en;
   uint8_t rule24_en;
   uint8_t rule25_en;
-  uint8_t fb_en;            // global fallback step
-  uint8_t region_fb_en;     // region fallback step
-  uint8_t mc_fb_phase_fb_en;
+  uint8_t rule26_en;
+  uint8_t rule27_en;
+  uint8_t rule28_en;
+  uint8_t rule29_en;
+  uint8_t rule30_en;
+  uint8_t rule31_en;
+  uint8_t rule32_en;
+  uint8_t rule33_en;
+  uint8_t fb_en;  // global fallback step
+  uint8_t region_fb_en;  // region fallback step
+  uint8_t aifb_en;
+  uint8_t mc_fb_phase_fb_en;  // MC-stage phase fallback
   uint8_t new_phase_fb_en;  // phase fallback step
+  uint8_t phase_fb_sel_mode;
+  // Rule thresholds, hold lengths and the static-scene counter limits.
+  uint32_t mer1_dtl_h_th;
+  uint32_t mer1_dtl_l_th;
+  uint16_t mer1_apl_th;
+  uint8_t mer1_flash_th;
+  uint8_t mer1_flash_diff_th;
+  uint32_t mer1_film_moving_th;
+  uint8_t mer1_count_max;
+  uint8_t mer1_count_th1;
+  uint8_t mer1_count_th2;
+  uint8_t mer1_high_flash_count_max;
+  uint8_t mer1_rand_add_value1;
+  uint8_t mer1_rand_add_value2;
   uint32_t mer2_glb_motion_small_th;
   uint32_t mer2_glb_motion_rgn_small_th;
   uint8_t mer2_small_rgn_cnt_th;
   uint8_t mer2_small_rgn_cnt_update_th;
   uint8_t mer2_static_scene_count_max1;
   uint8_t mer2_static_scene_count_max2;
+  uint8_t mer2_gmv_ratio_th;
   uint32_t mer4_glb_motion_eq0_th;
   uint8_t mer4_gmv_eq0_hold_cnt_max;
+  uint8_t mer4_clv_hold_cnt;
+  uint8_t mer4_ac_hold_cnt_max;
+  uint8_t mer5_scn_chg_highf_hold_max;
+  uint8_t mer5_scn_chg_lowf_hold_max;
+  uint8_t mer5_scn_chg_clr_cnt_max;
+  uint8_t mer5_scn_chg_fb_cnt_max;
+  uint8_t mer5_scn_chg_rule_new;
+  uint8_t mer6_gmv_ratio_th;
+  uint32_t mer6_glb_tconsis_th;
+  uint8_t mer7_gmv_ratio_th;
+  uint32_t mer7_fallback_gmvx_th;
+  uint32_t mer7_fallback_gmvy_th;
+  uint32_t mer8_scn_chg_judder_count_max;  // low byte used, as a signed count
+  uint8_t mer10_gmv_ratio_th;
+  uint8_t mer10_dtl_blk_ratio_th;
+  uint32_t mer10_glb_tconsis_th;
+  uint32_t mer11_h_dtl_th1;
+  uint32_t mer11_v_dtl_th1;
+  uint32_t mer11_h_dtl_th2;
+  uint32_t mer11_v_dtl_th2;
+  uint8_t mer11_hist_ratio12_th;
+  uint8_t mer12_apl_diff_th;
+  uint32_t mer12_tc_th;
+  uint8_t mer12_up_frm_num;
+  uint8_t mer12_dn_frm_num;
+  uint8_t mer12_frm_max;
+  uint8_t mer12_fb_frm_num;
+  uint8_t mer13_apl_diff_th;
+  uint8_t mer13_apl_stable_cnt_th;
+  uint32_t mer13_dtl_th;
+  uint8_t mer13_acdc_dtl_th;
+  uint8_t mer13_acdc_dtl_th1;
+  uint8_t mer13_hist_ratio1_th;
+  uint8_t mer14_apl_diff_th;
+  uint8_t mer14_smvdiff_ofst_hold_max;
+  int16_t mer14_acdc_smvdiff_ofst_th;
+  uint16_t mer15_rgn_glbm_th;
+  uint8_t mer15_hist_ratio1_th;
+  uint8_t mer15_hist_ratio12_th;
+  uint32_t mer15_tc_th1;
+  uint32_t mer15_tc_th2;
+  uint8_t mer15_small_rgn_th;
+  uint16_t mer15_fallback_cnt_max;
+  uint32_t mer16_gmv_eq0_th;
+  uint8_t mer16_menu_hold_cnt_max;
+  uint16_t mer17_rgn_glbm_th;
+  uint8_t mer17_rgn_glbm_cnt_th;
+  uint8_t mer17_rgn_dtl_cnt_th;
+  uint8_t mer17_max_gmv_th;
+  uint8_t mer19_fb_add_value;
+  uint16_t mer19_rgn_glbm_th;
+  uint8_t mer19_small_rgn_gm_cnt_th;
+  uint8_t mer19_gmv_ratio_th;
+  uint8_t mer19_fb_en;
+  uint16_t mer20_rgn_glbm_th;
+  uint8_t mer20_small_rgn_gm_cnt_th;
+  uint8_t mer20_rgn_fb_th;
+  uint8_t mer20_rgn_fb_cnt_th;
+  uint8_t mer20_fb_max_th;
+  uint8_t mer21_gmv_th;
+  uint8_t mer21_gmv_ratio_th;
+  uint32_t mer21_glb_tc_th;
+  uint32_t mer21_glb_dtl_th;
+  uint8_t mer21_hold_cnt_max;
+  uint8_t mer22_hold_cnt_max;
+  uint32_t mer23_glb_dtl_th;
+  uint32_t mer23_h_dtl_th;
+  uint32_t mer23_v_dtl_th;
+  uint16_t mer23_gmv_th;
+  uint8_t mer23_gmv_ratio_th;
+  uint32_t mer23_tc_th;
+  uint8_t mer23_hold_cnt_max;
+  uint8_t mer23_cnt_in_th;
+  uint8_t mer24_gmv_ratio_th;
+  uint32_t mer24_bad_sad_cnt_th;
+  uint8_t mer24_bb_apl_th;
+  uint32_t mer24_glb_dtl_th;
+  uint8_t mer24_hold_cnt_max;
+  uint8_t mer25_sc_hold_cnt_max;
+  uint32_t mer25_rgn_tc_l_th;
+  uint32_t mer25_rgn_tc_h_th;
+  uint8_t mer25_rgn_gmv_th;
+  uint32_t mer25_rgn_sfilm_th;
+  uint8_t mer25_rgn_tc_l_cnt_th;
+  uint8_t mer25_rgn_tc_h_cnt_th;
+  uint8_t mer25_rgn_smv_cnt_th;
+  uint8_t mer25_rgn_sfilm_cnt_th;
+  uint32_t mer25_glb_dtl_th;
+  uint8_t mer25_gmv_ratio_th;
+  uint8_t mer25_hold_cnt_max;
+  uint8_t mer27_apl_diff_th;
+  uint8_t mer27_gmv_th;
+  uint8_t mer27_hold_max;
 };
 
 // ---- 32: tunable block 16, ME patches ------------------------------------------------------

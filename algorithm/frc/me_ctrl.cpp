@@ -120,25 +120,6 @@ void me_ctrl_para_default(struct frc_me_ctrl_para* p) {
   p->me_add_7_flag_mode = 0;
 }
 
-void me_rule_para_default(struct frc_me_rule_para* p) {
-  p->rule21_en = 0;
-  p->rule23_en = 0;
-  p->rule24_en = 0;
-  p->rule25_en = 0;
-  p->fb_en = 1;
-  p->region_fb_en = 1;
-  p->mc_fb_phase_fb_en = 0;
-  p->new_phase_fb_en = 0;
-  p->mer2_glb_motion_small_th = 3000;
-  p->mer2_glb_motion_rgn_small_th = 1536;
-  p->mer2_small_rgn_cnt_th = 9;
-  p->mer2_small_rgn_cnt_update_th = 12;
-  p->mer2_static_scene_count_max1 = 3;
-  p->mer2_static_scene_count_max2 = 3;
-  p->mer4_glb_motion_eq0_th = 500;
-  p->mer4_gmv_eq0_hold_cnt_max = 2;
-}
-
 // Per-frame defaults of the ME decision.
 constexpr struct frc_me_output me_output_default = {
     .random_level = 0,
@@ -462,8 +443,8 @@ uint64_t inp2dae_info_calc(struct frc_alg_data* ctx, int32_t inp_id, int32_t new
 
   // Cumulative classes: a value counts in its own class and every larger one.
   static constexpr uint32_t class_top[6] = {16, 512, 4096, 8192, 12288, 131072};
-  uint8_t* cls = in->inp_rgn_mot_class_cnt;
-  memset(cls, 0, sizeof in->inp_rgn_mot_class_cnt);
+  uint8_t* cls = ctx->scene_calc.inp_rgn_mot_class_cnt;
+  memset(cls, 0, sizeof ctx->scene_calc.inp_rgn_mot_class_cnt);
   for (uint32_t k = 0; k < FRC_RGN_CNT; ++k) {
     const uint32_t v = static_cast<uint32_t>(in->inp2dae_rgn_mot_film_4k[k]);
     uint32_t first = 0;

@@ -11,6 +11,7 @@ void scene_change_flag(struct frc_alg_data* ctx);
 // Region fallback levels.
 void region_fb_ctrl(struct frc_alg_data* ctx);
 // ME rules and scene patches.
+void me_rule_para_default(struct frc_me_rule_para* p);
 void me_rule_ctrl(struct frc_alg_data* ctx, struct frc_host_data* rec);
 void me_patch_ctrl(struct frc_alg_data* ctx);
 // Register-patch families.

@@ -135,8 +135,9 @@ void phase_fb_calc(struct frc_alg_data* ctx) {
   }
   int32_t next = L + C;
   // Just below the boundary with bad SAD above its rise threshold and TC below its fall
-  // threshold, the bad-SAD rules leave the level alone.
-  if (!tc_branch && hold && L >= static_cast<int32_t>(mb) - 5 && L < static_cast<int32_t>(mb)) next = L;
+  // threshold, the bad-SAD rules leave the level alone. Unsigned like every comparison of
+  // the step: a boundary below 5 has no band.
+  if (!tc_branch && hold && Lu >= mb - 5u && Lu < mb) next = L;
   const int32_t ceiling = static_cast<int32_t>(min(static_cast<uint32_t>(p->new_fb_level_max), 255u));
   phase_fallback_level = static_cast<uint8_t>(clamp(next, 0, ceiling));
 

@@ -2,6 +2,8 @@
 // from the size-dependent register steps of the input configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -168,7 +170,8 @@ TEST(VelmocScenario, FramesAndUnload) {
   const run_output& r = builtin_run();
   EXPECT_TRUE(has_line(r, "frame 1"));
   EXPECT_TRUE(has_line(r, "frame 10"));
-  EXPECT_EQ(tvpq_test::count_lines_starting(r, "inp_frame -> "), 10u);
+  // Ten frames on the hardware's cadence, then 16 + 24 + 24 in the fallback section.
+  EXPECT_EQ(tvpq_test::count_lines_starting(r, "inp_frame -> "), 74u);
   EXPECT_TRUE(has_line(r, "log: velmoc_alg: velmoc_alg_driver_exit: " + version + " ...... ok"));
   // After unload every slot the module installed is null again, and the version text stays.
   auto it = std::find(r.lines.begin(), r.lines.end(), "== unload ==");
@@ -176,6 +179,64 @@ TEST(VelmocScenario, FramesAndUnload) {
   EXPECT_EQ(std::count(it, r.lines.end(), std::string("slot inp_frame: null")), 1);
   EXPECT_EQ(std::count(it, r.lines.end(), std::string("version = \"" + version + "\"")), 1);
   EXPECT_EQ(tvpq_test::count_lines_starting(r, "end: unload"), 0u);
+}
+
+// The fallback levels as the report prints them, from the first line of the section on.
+std::vector<std::pair<int, int>> fallback_levels(const run_output& r, const std::string& from) {
+  std::vector<std::pair<int, int>> v;
+  auto it = std::find(r.lines.begin(), r.lines.end(), from);
+  for (; it != r.lines.end(); ++it) {
+    int g = -1, p = -1;
+    if (std::sscanf(it->c_str(), "fallback: glb_fb_level=%d phase_fb_level=%d", &g, &p) == 2) v.emplace_back(g, p);
+  }
+  return v;
+}
+
+TEST(VelmocScenario, FallbackLevelsArePrintedEveryFrame) {
+  const run_output& r = builtin_run();
+  EXPECT_EQ(tvpq_test::count_lines_starting(r, "fallback: "), 74u);
+  // On the hardware's cadence with a clean motion field nothing falls back.
+  const auto all = fallback_levels(r, "== frames: video at 1:1 ==");
+  ASSERT_GE(all.size(), 10u);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(all[i], std::make_pair(0, 0)) << i;
+}
+
+TEST(VelmocScenario, FallbackRisesWithInconsistentMotionAndFallsBackAfter) {
+  const run_output& r = builtin_run();
+  const auto v = fallback_levels(r, "== fallback levels: the motion field loses its consistency, then recovers ==");
+  ASSERT_EQ(v.size(), 64u);
+  // Settling frames: no fallback.
+  for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(v[i].first, 0) << i;
+  // The global level climbs within the bad stretch and the frames right after it (the TC
+  // median and the IIRs lag), and never leaves the 0..10 scale.
+  int peak = 0;
+  for (std::size_t i = 16; i < 64; ++i) {
+    EXPECT_GE(v[i].first, 0);
+    EXPECT_LE(v[i].first, 10);
+    peak = std::max(peak, v[i].first);
+  }
+  EXPECT_GT(peak, 0);
+  // With the motion field consistent again for 24 frames the level has come down.
+  EXPECT_LT(v.back().first, peak);
+}
+
+// Window 0 .. (959, 539): area 516901, bad-SAD up/down thresholds o = 3446, d = 3334, TC down
+// threshold w = 1323266 (above the TC of 200000, so the hold flag is set while h > o). The
+// four-frame bad-SAD average h climbs 25000, 50000, 75000 (rises of 1: L = 1, 2, 3), then
+// 100000 > 22 o (fast rise of 10: L = 13, output 1; L = 23, output 3); L = 23 lies in the hold
+// band 20..24 below map[3] = 25 and stays. Clean again, h = 75000, 50000, 25000 still holds it;
+// then h = 0 < d steps down by 7: L = 16 (output 2), 9 (output 0), 2, 0.
+TEST(VelmocScenario, PhaseFallbackClimbsIntoItsHoldBandAndStepsDown) {
+  const run_output& r = builtin_run();
+  const auto v = fallback_levels(r, "== fallback levels: the motion field loses its consistency, then recovers ==");
+  ASSERT_EQ(v.size(), 64u);
+  std::vector<int> want(64, 0);
+  want[19] = 1;
+  for (int i = 20; i < 43; ++i) want[i] = 3;
+  want[43] = 2;
+  std::vector<int> got;
+  for (const auto& p : v) got.push_back(p.second);
+  EXPECT_EQ(got, want);
 }
 
 TEST(VelmocScenario, MissingHostRecordFailsTheLoad) {

@@ -482,6 +482,11 @@ INSTANTIATE_TEST_SUITE_P(
                     c->scene_dae_ro.gmv.x = 200;
                   },
                   "frc: TC_th_s=110000, TC_th_l=470000, fast_panning_gain=8, bad_sad_cnt=2000, cond=1,1,0"},
+        // (400000000 x 16) >> 4 kept whole: a 32-bit product would wrap to 2105032704 and
+        // leave 131564544, a threshold far below the one configured.
+        gain_case{"LargeBaseThresholdKeptWhole",
+                  [](frc_alg_data* c) { c->g_stFbCtrl_Para.base_TC_th_l = 400000000; },
+                  "frc: TC_th_s=110000, TC_th_l=400000000, gmv_ratio_gain=8"},
         gain_case{"HiXFalling",
                   [](frc_alg_data* c) { c->scene_dae_ro_2.glb_act_hi_x_cnt = 25920; },  // 16 - 8 x 2 / 5 = 13
                   "hi_mvx_gain=13, hi_x_ratio=80"}),

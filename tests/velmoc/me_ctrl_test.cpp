@@ -251,6 +251,37 @@ TEST_F(MeCtrl, GameModeWritesTheGameBitsAfterTheWriter) {
   EXPECT_EQ(writes_to(0xA180), 0u);
 }
 
+// The host record handed to the frame may be missing: the frame still runs and the writer
+// takes the record it fetches itself, but the game-mode step, which reads the handed record,
+// is skipped.
+TEST_F(MeCtrl, MissingHostRecordSkipsOnlyTheGameModeStep) {
+  rec().game_mode = 0xC0;
+  cvx_host::reg_write_log_clear();
+  me_ctrl_(nullptr);
+  EXPECT_EQ(writes_to(0xA548), 1u);
+  EXPECT_EQ(writes_to(0xA180), 0u);
+  // The writer's own record says game mode: vector smoothing on in 0xA100 bit 30.
+  uint32_t v = 0;
+  ASSERT_TRUE(last_write(0xA100, &v));
+  EXPECT_EQ((v >> 30) & 1u, 1u);
+}
+
+// Entries that take a context do nothing for a null one.
+TEST_F(MeCtrl, NullContextEntriesDoNothing) {
+  auto init = symbol<ctx_fn>("frc_me_param_init");
+  auto seg = symbol<ctx_fn>("me_add_7_seg");
+  ASSERT_NE(init, nullptr);
+  ASSERT_NE(seg, nullptr);
+  para().fw_me_en = 0;
+  para().me_add_7_flag_mode = 1;
+  cvx_host::reg_write_log_clear();
+  init(nullptr);
+  seg(nullptr);
+  readback_(nullptr);
+  EXPECT_TRUE(cvx_host::reg_write_log().empty());
+  EXPECT_EQ(para().fw_me_en, 0);
+}
+
 // ---- debug overrides ----
 
 struct override_case {
@@ -438,7 +469,7 @@ TEST_P(MotionClass, CumulativeCounts) {
   int32_t cur[12] = {}, latch[12];
   for (int32_t& v : latch) v = c.v;
   calc_(ctx(), 1, 1, 0, 0, cur, latch);
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(ctx()->inp2dae_info.inp_rgn_mot_class_cnt[k], c.counts[k]) << k;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ctx()->scene_calc.inp_rgn_mot_class_cnt[k], c.counts[k]) << k;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MotionClass,

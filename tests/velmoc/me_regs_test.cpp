@@ -217,6 +217,31 @@ INSTANTIATE_TEST_SUITE_P(
                       gate_case{"LargerCountInvalid", 101, 100, 10, 0, 0}),
     case_name());
 
+// The candidates carry the ME readout as the scene statistics hold it (resolution class 4:
+// x 4 / 3, y 9 / 8), not shifted by the ME downscale of 0xE81B.
+TEST_F(MeRegs, CandidatesTakeTheSceneReadoutBeforeTheDownscaleShift) {
+  auto ro = symbol<ctx_fn>("frc_scene_detect_dae_ro");
+  ASSERT_NE(ro, nullptr);
+  frc_alg_data* x = ctx();
+  x->glb_state.in_resolution = 4;
+  poke(0xE81B, (1u << 16) | (1u << 12));        // downscale shift 1 both ways
+  poke(0xA790, (30u << 16) | (1u << 12) | 16u);  // x 30, valid, y 16
+  poke(0xA792, (0x1FFAu << 16) | 8u);             // x -6, y 8
+  poke(0xA800 + 4 * 5, (3u << 16) | 0xFF8u);      // region 5 first vector: x 3, y -8
+  poke(0xA801 + 4 * 5, (9u << 16) | 24u);         // region 5 second vector: x 9, y 24
+  poke(0xA794, 0);
+  poke(0xA830, 0);
+  ro(x);
+  cand_(x);
+  // 30 x 4 / 3 = 40, 16 x 9 / 8 = 18; -6 x 4 / 3 = -8, 8 x 9 / 8 = 9.
+  EXPECT_EQ(x->me_state.reg_a548, (40u << 16) | (1u << 15) | 18u);
+  EXPECT_EQ(x->me_state.reg_a54a, (40u << 16) | (1u << 15) | 18u);
+  EXPECT_EQ(x->me_state.reg_a549, (((0u - 8u) & 0x1FFFu) << 16) | 9u);
+  // 3 x 4 / 3 = 4, -8 x 9 / 8 = -9; 9 x 4 / 3 = 12, 24 x 9 / 8 = 27.
+  EXPECT_EQ(x->me_state.reg_a554[5], (4u << 16) | ((0u - 9u) & 0xFFFu));
+  EXPECT_EQ(x->me_state.reg_a555[5], (12u << 16) | 27u);
+}
+
 TEST_F(MeRegs, RegionCandidatesFromBothRegionVectors) {
   frc_alg_data* x = ctx();
   x->scene_dae_ro.gmv_2nd = {7, -1};

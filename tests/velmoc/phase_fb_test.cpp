@@ -218,6 +218,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhaseFbHold,
                                            hold_case{"BandBottomStays", 20, {20, 20}}),
                          case_name());
 
+TEST_F(PhaseFb, BoundaryBelowFiveHasNoHoldBand) {
+  // mb = map[3] = 3: mb - 5 wraps as an unsigned value, so no level lies in the band.
+  para().new_fb_map3 = 3;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(run(0, 3337).L, 0);  // averages below d: down, clamped
+  // h = 3337 > o with g 0 < w: the hold flag is set, yet the bad-SAD rise moves the level.
+  EXPECT_EQ(run(0, 3337).L, 1);
+  EXPECT_EQ(run(0, 3337).L, 2);
+  EXPECT_EQ(run(0, 3337).L, 3);
+  // At the boundary the TC rules take over: w >= g falls by 7.
+  EXPECT_EQ(run(0, 3337).L, 0);
+}
+
 TEST_F(PhaseFb, AtTheBoundaryTcRulesAndNoHold) {
   // h = o: climb to 25 (mb) by 1 per frame after the averages have filled.
   for (int i = 0; i < 3; ++i) run(0, 3333);
@@ -227,6 +239,56 @@ TEST_F(PhaseFb, AtTheBoundaryTcRulesAndNoHold) {
   EXPECT_EQ(t.C, -7);
   EXPECT_EQ(t.L, 18);
 }
+
+struct map_index_case {
+  const char* name;
+  uint8_t boundary;     // new_fb_sad_tc_boundary
+  uint8_t sad_level;    // new_fb_fast_up_sad_level
+  uint8_t tc_level;     // new_fb_fast_up_tc_level
+  uint32_t tc, bad;     // every frame
+  std::vector<long> L;  // hidden level per frame
+};
+
+class PhaseFbMapIndex : public PhaseFb, public ::testing::WithParamInterface<map_index_case> {};
+
+TEST_P(PhaseFbMapIndex, IndicesBeyondTheMapUseItsLastEntry) {
+  const map_index_case& c = GetParam();
+  para().new_fb_sad_tc_boundary = c.boundary;
+  para().new_fb_fast_up_sad_level = c.sad_level;
+  para().new_fb_fast_up_tc_level = c.tc_level;
+  for (size_t i = 0; i < c.L.size(); ++i) ASSERT_EQ(run(c.tc, c.bad).L, c.L[i]) << "frame " << i;
+}
+
+// Bad SAD at o: three falls held at 0 while the averages fill, then + 1 per frame to 25, then
+// the frame after.
+std::vector<long> ordinary_rise(long after_25) {
+  std::vector<long> v = {0, 0, 0};
+  for (long L = 1; L <= 25; ++L) v.push_back(L);
+  v.push_back(after_25);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhaseFbMapIndex,
+    ::testing::Values(
+        // Boundary 3 (map 25): at 25 the TC rules take over and w >= g takes 7. Boundary 10 or
+        // beyond: map[10] = 255, the bad-SAD rise goes on.
+        map_index_case{"Boundary3", 3, 3, 7, 0, 3333, ordinary_rise(18)},
+        map_index_case{"Boundary10", 10, 3, 7, 0, 3333, ordinary_rise(26)},
+        map_index_case{"Boundary11", 11, 3, 7, 0, 3333, ordinary_rise(26)},
+        map_index_case{"Boundary255", 255, 3, 7, 0, 3333, ordinary_rise(26)},
+        // h 20000, 40000, 60000, then 80000 > 22 o = 73326 (g 0, so the hold flag is set but
+        // the band 250..254 is far away): fast bad-SAD rise by 10 while L < map[level].
+        map_index_case{"FastSadLevel3", 10, 3, 7, 0, 80000, {1, 2, 3, 13, 23, 33, 34, 35}},
+        map_index_case{"FastSadLevel10", 10, 10, 7, 0, 80000, {1, 2, 3, 13, 23, 33, 43, 53}},
+        map_index_case{"FastSadLevel200", 10, 200, 7, 0, 80000, {1, 2, 3, 13, 23, 33, 43, 53}},
+        // The fast TC rise of the climb: by 10 while L < map[level], 110 for level 7, 255
+        // beyond the map, then the ceiling 140.
+        map_index_case{"FastTcLevel7", 3, 3, 7, 20000000, 80000,
+                       {1, 2, 3, 13, 23, 33, 43, 53, 63, 73, 83, 93, 103, 113, 115, 117}},
+        map_index_case{"FastTcLevel200", 3, 3, 200, 20000000, 80000,
+                       {1, 2, 3, 13, 23, 33, 43, 53, 63, 73, 83, 93, 103, 113, 123, 133, 140}}),
+    case_name());
 
 struct restart_case {
   const char* name;

@@ -16,7 +16,8 @@ extern const char heliox_scenario_text[];  // tmo_commands.cpp
 namespace {
 
 // Frame-rate-conversion control: load with a full-HD input, switch to a UHD input, MEMC
-// levels, re-initialisation, a few frames, a tunable written and read back, unload.
+// levels, re-initialisation, a few frames, the fallback levels following the motion field's
+// consistency, a tunable written and read back, unload.
 const char velmoc_text[] = R"(# velmoc on a full-HD 60 Hz input, then a UHD input
 echo == load: 1920x1080 input, alignment mode 0, ratio 1:1 ==
 record in_hsize 1920
@@ -70,6 +71,7 @@ store 12 film_ctrl_en 0
 echo == frames: video at 1:1 ==
 reg 0xd020 1
 frame-report on
+fb-report on
 frames 2
 echo == frames: 3:2 film (mode 2) at 1:1, new frames at phases 0 and 2 of 5 ==
 reg-frames 0x8117 0x200 0x201 0x202 0x203 0x204
@@ -87,6 +89,32 @@ frame-report off
 reg-frames 0x8117
 reg-frames 0x8089
 print writes-summary
+
+echo == fallback levels: the motion field loses its consistency, then recovers ==
+echo -- full-HD video at 1:1 on a small ME window (256 x 128), where the default TC thresholds apply unscaled
+record in_hsize 1920
+record in_vsize 1080
+record align_mode 0
+record frc_n 1
+record frc_m 1
+call input_cfg
+reg 0xa10e 0x02d000ff
+reg 0xa110 0x0168007f
+echo -- the step-wise phase fallback is off by default: switch it on
+store 11 new_phase_fb_en 1
+echo -- a consistent motion field while the smoothed thresholds settle on the new window
+frames 16
+echo -- temporal consistency 200000 and 100000 bad-SAD blocks per frame
+reg-frames 0xa76d 200000
+reg-frames 0xa771 100000
+frames 24
+echo -- a consistent motion field again
+reg-frames 0xa76d 0
+reg-frames 0xa771 0
+frames 24
+fb-report off
+reg-frames 0xa76d
+reg-frames 0xa771
 
 echo == global tunables ==
 store 13 frm_delay_mode 3
