@@ -61,9 +61,10 @@ int32_t field_read(const frc_dbg_field& f) {
   }
 }
 
-// Keeps the low bits that fit the field: two's complement for negative values.
-void field_write(const frc_dbg_field& f, long long value) {
-  unsigned char* at = reinterpret_cast<unsigned char*>(frc_get_alg_data()) + f.offset;
+// Keeps the low bits that fit the field: two's complement for negative values. Serves both
+// a store and the load values.
+void field_write(struct frc_alg_data* ctx, const frc_dbg_field& f, long long value) {
+  unsigned char* at = reinterpret_cast<unsigned char*>(ctx) + f.offset;
   const uint32_t bits = static_cast<uint32_t>(static_cast<unsigned long long>(value));
   switch (f.bytes) {
     case 1: {
@@ -115,13 +116,18 @@ int table_store(const frc_dbg_table* t, const char* buf, int count) {
   for (uint32_t i = 0; i < t->count; ++i) {
     const frc_dbg_field& f = t->fields[i];
     if (f.show_only || strcmp(words[0], f.name) != 0) continue;
-    field_write(f, value);
+    field_write(frc_get_alg_data(), f, value);
     break;
   }
   return count;
 }
 
 }  // namespace
+
+void frc_dbg_table_defaults(const struct frc_dbg_table* t, struct frc_alg_data* ctx) {
+  if (t == nullptr || ctx == nullptr) return;
+  for (uint32_t i = 0; i < t->count; ++i) field_write(ctx, t->fields[i], t->fields[i].dflt);
+}
 
 extern "C" {
 

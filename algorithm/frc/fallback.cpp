@@ -12,243 +12,72 @@
 #include "dbg_field.h"
 #include "frc_trace.h"
 
-// Fallback parameters: how far the MC hardware falls back toward frame repetition when the
-// motion field is unreliable.
-void fb_para_default(struct frc_fb_ctrl_para* p) {
-  p->glb_tc_iir_up = 20;
-  p->glb_tc_iir_dn = 240;
-  p->fb_level_iir_up = 236;
-  p->fb_level_iir_dn = 180;
-  p->fb_gmv_ratio_th_l = 96;
-  p->fb_gmv_ratio_th_s = 48;
-  p->fb_gain_gmv_ratio_l = 16;
-  p->fb_gain_gmv_ratio_s = 8;
-  p->fb_t_consis_region_th = 15000;
-  p->fb_t_sad_th = 100000000;
-  p->fb_scn_chg_frm_th = 40;
-  p->fb_scn_chg_gain1 = 40;
-  p->fb_scn_chg_gain2 = 40;
-  p->fb_scn_chg_chk_vbuf = 1;
-  p->fb_scn_chg_th = 0;
-  p->fb_gmv_th_l = 120;
-  p->fb_gmv_th_s = 24;
-  p->fb_gain_gmv_l = 16;
-  p->fb_gain_gmv_s = 8;
-  p->fb_gmv_ratio_th_for_gmv = 95;
-  p->fb_sc_gain = 8;
-  p->fb_sc_th_s = 131072;
-  p->fb_sc_th_l = 327680;
-  p->fb_hix_ratio_th_s = 78;
-  p->fb_hix_ratio_th_l = 83;
-  p->fb_hix_gain_l = 8;
-  p->fb_hix_ratio_th = 95;
-  p->fb_fm_dtl_s = 120;
-  p->fb_fm_dtl_l = 150;
-  p->fb_fm_hix_th = 80;
-  p->fb_fm_gmv_th = 60;
-  p->fb_fm_gain = 8;
-  p->fb_fp_same_dir_ratio_th = 95;
-  p->fb_fp_hix_th = 70;
-  p->fb_fp_gmv_th = 40;
-  p->fb_fp_badsad_th1 = 1000;
-  p->fb_fp_badsad_th2 = 1500;
-  p->fb_fp_badsad_th3 = 2000;
-  p->fb_fp_dtl_th1 = 400;
-  p->fb_fp_dtl_th2 = 500;
-  p->fb_fp_dtl_th3 = 680;
-  p->fb_fp_badrgn_cnt = 6;
-  p->fb_fp_gain_s = 25;
-  p->fb_fp_gain_l = 42;
-  p->gmv_ratio_sel_for_mv = 0;
-  p->me_bb_ratio_rate = 324;
-  p->base_TC_level = 16;
-  p->base_TC_th_s = 110000;
-  p->base_TC_th_l = 470000;
-  p->TC_th_iir_up = 232;
-  p->TC_th_iir_dn = 64;
-  p->fallback_level_max = 10;
-  p->fallback_level_calc_max = 40;
-  p->fallback_level_mode = 3;
-  p->ai_fallback_fluency_level = 1;
-  p->new_bad_sad_up_denominator = 150;
-  p->new_bad_sad_down_denominator = 155;
-  p->new_tc_up_denominator = 380;
-  p->new_tc_down_denominator = 400;
-  p->new_fb_down_sad_step = 7;
-  p->new_fb_up_sad_step = 1;
-  p->new_fb_down_tc_step = 7;
-  p->new_fb_up_tc_step = 2;
-  p->new_fb_fast_up_sad_ratio = 22;
-  p->new_fb_fast_up_sad_step = 10;
-  p->new_fb_fast_up_sad_level = 3;
-  p->new_fb_sad_tc_boundary = 3;
-  p->new_fb_fast_up_tc_ratio = 8;
-  p->new_fb_fast_up_tc_step = 10;
-  p->new_fb_fast_up_tc_level = 7;
-  p->new_fb_level_max = 140;
-  p->new_fb_map0 = 13;
-  p->new_fb_map1 = 15;
-  p->new_fb_map2 = 18;
-  p->new_fb_map3 = 25;
-  p->new_fb_map4 = 35;
-  p->new_fb_map5 = 55;
-  p->new_fb_map6 = 80;
-  p->new_fb_map7 = 110;
-  p->new_fb_map8 = 150;
-  p->new_fb_map9 = 185;
-  p->new_fb_map10 = 255;
-  p->clear_tc_count_max = 1;
-  p->region_fb_t_sad_th = 100000000;
-  p->region_fb_scn_chg_frm_th = 40;
-  p->region_fb_scn_chg_gain1 = 40;
-  p->region_fb_scn_chg_gain2 = 40;
-  p->region_fb_scn_chg_chk_vbuf = 1;
-  p->region_fb_scn_chg_th = 12;
-  p->region_fb_gmv_th_s = 16;
-  p->region_fb_gmv_th_l = 96;
-  p->region_fb_gain_gmv_s = 8;
-  p->region_fb_gain_gmv_l = 24;
-  p->region_TC_iir_up = 20;
-  p->region_TC_iir_dn = 240;
-  p->region_TC_th_iir_up = 232;
-  p->region_TC_th_iir_dn = 64;
-  p->region_fb_level_iir_up = 236;
-  p->region_fb_level_iir_dn = 180;
-  p->gmv_ratio_median_num = 5;
-  p->gmv_valid_total_sum_th = 2000;
-  p->region_glb_fb_gmv_ratio_1 = 60;
-  p->region_glb_fb_gmv_ratio_2 = 40;
-  p->region_glb_fb_gmv_ratio_3 = 20;
-  p->region_glb_fb_gmv_ratio_4 = 10;
-  p->glb_fb_cnt_add_1 = 3;
-  p->glb_fb_cnt_add_2 = 2;
-  p->glb_fb_cnt_add_3 = 1;
-  p->glb_fb_cnt_add_4 = -1;
-  p->glb_fb_cnt_th = 8;
-  p->glb_fb_cnt_max = 15;
-  p->glb_fb_level_th = 7;
-  p->TC_gain_buf0 = 16;
-  p->TC_gain_buf1 = 13;
-  p->TC_gain_buf2 = 10;
-  p->TC_gain_buf3 = 10;
-  p->TC_gain_buf4 = 8;
-  p->TC_gain_buf5 = 8;
-  p->TC_gain_buf6 = 8;
-  p->TC_gain_buf7 = 8;
-  p->TC_gain_buf8 = 8;
-  p->TC_gain_buf9 = 8;
-  p->gmv_small_th = 11;
-  p->glb_region_fb_en_check_th = 10;
-  p->glb_region_fb_level_var_th = 7;
-  p->glb_region_fb_var_en = 1;
-  p->glb_region_fb_blend_ratio = 16;
-  p->gmv_ratio_sel = 0;
-  p->gmv_diff_th1 = 70;
-  p->gmv_diff_th2 = 40;
-  p->gmv_diff_th3 = 25;
-  p->glb_gmv_small_th = 20;
-  p->rgn_fb_var_lvl = 6;
-  p->rgn_fb_cnt_max = 6;
-  p->rgn_fb_cnt_th = 3;
-  p->region_TC_gain_buf0 = 16;
-  p->region_TC_gain_buf1 = 13;
-  p->region_TC_gain_buf2 = 10;
-  p->region_TC_gain_buf3 = 10;
-  p->region_TC_gain_buf4 = 8;
-  p->region_TC_gain_buf5 = 8;
-  p->region_TC_gain_buf6 = 5;
-  p->region_TC_gain_buf7 = 5;
-  p->region_TC_gain_buf8 = 5;
-  p->region_TC_bad_th = 1500;
-  p->region_fallback_level_max = 10;
-  p->region_fallback_level_calc_max = 40;
-  p->region_fb_level_b_th = 7;
-  p->region_fb_level_s_th = 4;
-  p->region_fb_level_ero_cnt_b_th = 5;
-  p->region_fb_level_dil_cnt_s_th = 1;
-  p->region_fb_level_dil_cnt_b_th = 1;
-  p->region_fb_gmv_ratio_th_s = 48;
-  p->region_fb_gmv_ratio_th_l = 96;
-  p->region_fb_gain_gmv_ratio_s = 8;
-  p->region_fb_gain_gmv_ratio_l = 20;
-  p->region_dtl_sum_th = 5000;
-  p->region_fb_ext_th = 8;
-  p->region_fb_ext_coef = 4;
-  p->base_region_TC_level = 16;
-  p->base_region_TC_th_s = 800;
-  p->base_region_TC_th_l = 3700;
-  p->region_fb_gmv_rule_en = 0;
-  p->region_fb_boundary_gain = 0;
-  p->region_glb_fb_gmv_ratio = 30;
-  p->region_glb_fb_gmv = 30;
-  p->region_fb_pp_mode = 0;
-  p->region_fb_sf_mode = 0;
-  p->region_fb_sf_tsf_3x3 = 2;
-  p->region_fb_sf_tsf_5x5 = 3;
-  p->region_fb_tf_mode = 1;
-  p->phase_fb_sel = 1;
-  p->phase_fb_table_0 = 0;
-  p->phase_fb_table_1 = 0;
-  p->phase_fb_table_2 = 1;
-  p->phase_fb_table_3 = 1;
-  p->phase_fb_table_4 = 2;
-  p->phase_fb_table_5 = 2;
-  p->phase_fb_table_6 = 3;
-  p->phase_fb_table_7 = 3;
-  p->phase_fb_table_8 = 4;
-  p->phase_fb_table_9 = 4;
-  p->phase_fb_table_10 = 4;
-}
-
 // Block 7 of the debug interface: every fallback tunable in block order; the region extension
 // threshold is shown but cannot be set.
-#define F(f) FRC_DBG_FIELD(g_stFbCtrl_Para, f)
+#define F(f, d) FRC_DBG_FIELD_D(g_stFbCtrl_Para, f, d)
 static const frc_dbg_field fb_ctrl_fields[] = {
-    F(glb_tc_iir_up), F(glb_tc_iir_dn), F(fb_level_iir_up), F(fb_level_iir_dn), F(fb_gmv_ratio_th_l),
-    F(fb_gmv_ratio_th_s), F(fb_gain_gmv_ratio_l), F(fb_gain_gmv_ratio_s), F(fb_t_consis_region_th), F(fb_t_sad_th),
-    F(fb_scn_chg_frm_th), F(fb_scn_chg_gain1), F(fb_scn_chg_gain2), F(fb_scn_chg_chk_vbuf), F(fb_scn_chg_th),
-    F(fb_gmv_th_l), F(fb_gmv_th_s), F(fb_gain_gmv_l), F(fb_gain_gmv_s), F(fb_gmv_ratio_th_for_gmv), F(fb_sc_gain),
-    F(fb_sc_th_s), F(fb_sc_th_l), F(fb_hix_ratio_th_s), F(fb_hix_ratio_th_l), F(fb_hix_gain_l), F(fb_hix_ratio_th),
-    F(fb_fm_dtl_s), F(fb_fm_dtl_l), F(fb_fm_hix_th), F(fb_fm_gmv_th), F(fb_fm_gain), F(fb_fp_same_dir_ratio_th),
-    F(fb_fp_hix_th), F(fb_fp_gmv_th), F(fb_fp_badsad_th1), F(fb_fp_badsad_th2), F(fb_fp_badsad_th3),
-    F(fb_fp_dtl_th1), F(fb_fp_dtl_th2), F(fb_fp_dtl_th3), F(fb_fp_badrgn_cnt), F(fb_fp_gain_s), F(fb_fp_gain_l),
-    F(gmv_ratio_sel_for_mv), F(me_bb_ratio_rate), F(base_TC_level), F(base_TC_th_s), F(base_TC_th_l),
-    F(TC_th_iir_up), F(TC_th_iir_dn), F(fallback_level_max), F(fallback_level_calc_max), F(fallback_level_mode),
-    F(ai_fallback_fluency_level), F(new_bad_sad_up_denominator), F(new_bad_sad_down_denominator),
-    F(new_tc_up_denominator), F(new_tc_down_denominator), F(new_fb_down_sad_step), F(new_fb_up_sad_step),
-    F(new_fb_down_tc_step), F(new_fb_up_tc_step), F(new_fb_fast_up_sad_ratio), F(new_fb_fast_up_sad_step),
-    F(new_fb_fast_up_sad_level), F(new_fb_sad_tc_boundary), F(new_fb_fast_up_tc_ratio), F(new_fb_fast_up_tc_step),
-    F(new_fb_fast_up_tc_level), F(new_fb_level_max), F(new_fb_map0), F(new_fb_map1), F(new_fb_map2),
-    F(new_fb_map3), F(new_fb_map4), F(new_fb_map5), F(new_fb_map6), F(new_fb_map7), F(new_fb_map8),
-    F(new_fb_map9), F(new_fb_map10), F(clear_tc_count_max), F(region_fb_t_sad_th), F(region_fb_scn_chg_frm_th),
-    F(region_fb_scn_chg_gain1), F(region_fb_scn_chg_gain2), F(region_fb_scn_chg_chk_vbuf),
-    F(region_fb_scn_chg_th), F(region_fb_gmv_th_s), F(region_fb_gmv_th_l), F(region_fb_gain_gmv_s),
-    F(region_fb_gain_gmv_l), F(region_TC_iir_up), F(region_TC_iir_dn), F(region_TC_th_iir_up),
-    F(region_TC_th_iir_dn), F(region_fb_level_iir_up), F(region_fb_level_iir_dn), F(gmv_ratio_median_num),
-    F(gmv_valid_total_sum_th), F(region_glb_fb_gmv_ratio_1), F(region_glb_fb_gmv_ratio_2),
-    F(region_glb_fb_gmv_ratio_3), F(region_glb_fb_gmv_ratio_4), F(glb_fb_cnt_add_1), F(glb_fb_cnt_add_2),
-    F(glb_fb_cnt_add_3), F(glb_fb_cnt_add_4), F(glb_fb_cnt_th), F(glb_fb_cnt_max), F(glb_fb_level_th),
-    F(TC_gain_buf0), F(TC_gain_buf1), F(TC_gain_buf2), F(TC_gain_buf3), F(TC_gain_buf4), F(TC_gain_buf5),
-    F(TC_gain_buf6), F(TC_gain_buf7), F(TC_gain_buf8), F(TC_gain_buf9), F(gmv_small_th),
-    F(glb_region_fb_en_check_th), F(glb_region_fb_level_var_th), F(glb_region_fb_var_en),
-    F(glb_region_fb_blend_ratio), F(gmv_ratio_sel), F(gmv_diff_th1), F(gmv_diff_th2), F(gmv_diff_th3),
-    F(glb_gmv_small_th), F(rgn_fb_var_lvl), F(rgn_fb_cnt_max), F(rgn_fb_cnt_th), F(region_TC_gain_buf0),
-    F(region_TC_gain_buf1), F(region_TC_gain_buf2), F(region_TC_gain_buf3), F(region_TC_gain_buf4),
-    F(region_TC_gain_buf5), F(region_TC_gain_buf6), F(region_TC_gain_buf7), F(region_TC_gain_buf8),
-    F(region_TC_bad_th), F(region_fallback_level_max), F(region_fallback_level_calc_max), F(region_fb_level_b_th),
-    F(region_fb_level_s_th), F(region_fb_level_ero_cnt_b_th), F(region_fb_level_dil_cnt_s_th),
-    F(region_fb_level_dil_cnt_b_th), F(region_fb_gmv_ratio_th_s), F(region_fb_gmv_ratio_th_l),
-    F(region_fb_gain_gmv_ratio_s), F(region_fb_gain_gmv_ratio_l), F(region_dtl_sum_th),
-    FRC_DBG_FIELD_RO(g_stFbCtrl_Para, region_fb_ext_th), F(region_fb_ext_coef), F(base_region_TC_level),
-    F(base_region_TC_th_s), F(base_region_TC_th_l), F(region_fb_gmv_rule_en), F(region_fb_boundary_gain),
-    F(region_glb_fb_gmv_ratio), F(region_glb_fb_gmv), F(region_fb_pp_mode), F(region_fb_sf_mode),
-    F(region_fb_sf_tsf_3x3), F(region_fb_sf_tsf_5x5), F(region_fb_tf_mode), F(phase_fb_sel), F(phase_fb_table_0),
-    F(phase_fb_table_1), F(phase_fb_table_2), F(phase_fb_table_3), F(phase_fb_table_4), F(phase_fb_table_5),
-    F(phase_fb_table_6), F(phase_fb_table_7), F(phase_fb_table_8), F(phase_fb_table_9), F(phase_fb_table_10),
+    F(glb_tc_iir_up, 20), F(glb_tc_iir_dn, 240), F(fb_level_iir_up, 236), F(fb_level_iir_dn, 180),
+    F(fb_gmv_ratio_th_l, 96), F(fb_gmv_ratio_th_s, 48), F(fb_gain_gmv_ratio_l, 16), F(fb_gain_gmv_ratio_s, 8),
+    F(fb_t_consis_region_th, 15000), F(fb_t_sad_th, 100000000), F(fb_scn_chg_frm_th, 40),
+    F(fb_scn_chg_gain1, 40), F(fb_scn_chg_gain2, 40), F(fb_scn_chg_chk_vbuf, 1), F(fb_scn_chg_th, 0),
+    F(fb_gmv_th_l, 120), F(fb_gmv_th_s, 24), F(fb_gain_gmv_l, 16), F(fb_gain_gmv_s, 8),
+    F(fb_gmv_ratio_th_for_gmv, 95), F(fb_sc_gain, 8), F(fb_sc_th_s, 131072), F(fb_sc_th_l, 327680),
+    F(fb_hix_ratio_th_s, 78), F(fb_hix_ratio_th_l, 83), F(fb_hix_gain_l, 8), F(fb_hix_ratio_th, 95),
+    F(fb_fm_dtl_s, 120), F(fb_fm_dtl_l, 150), F(fb_fm_hix_th, 80), F(fb_fm_gmv_th, 60), F(fb_fm_gain, 8),
+    F(fb_fp_same_dir_ratio_th, 95), F(fb_fp_hix_th, 70), F(fb_fp_gmv_th, 40), F(fb_fp_badsad_th1, 1000),
+    F(fb_fp_badsad_th2, 1500), F(fb_fp_badsad_th3, 2000), F(fb_fp_dtl_th1, 400), F(fb_fp_dtl_th2, 500),
+    F(fb_fp_dtl_th3, 680), F(fb_fp_badrgn_cnt, 6), F(fb_fp_gain_s, 25), F(fb_fp_gain_l, 42),
+    F(gmv_ratio_sel_for_mv, 0), F(me_bb_ratio_rate, 324), F(base_TC_level, 16), F(base_TC_th_s, 110000),
+    F(base_TC_th_l, 470000), F(TC_th_iir_up, 232), F(TC_th_iir_dn, 64), F(fallback_level_max, 10),
+    F(fallback_level_calc_max, 40), F(fallback_level_mode, 3), F(ai_fallback_fluency_level, 1),
+    F(new_bad_sad_up_denominator, 150), F(new_bad_sad_down_denominator, 155), F(new_tc_up_denominator, 380),
+    F(new_tc_down_denominator, 400), F(new_fb_down_sad_step, 7), F(new_fb_up_sad_step, 1),
+    F(new_fb_down_tc_step, 7), F(new_fb_up_tc_step, 2), F(new_fb_fast_up_sad_ratio, 22),
+    F(new_fb_fast_up_sad_step, 10), F(new_fb_fast_up_sad_level, 3), F(new_fb_sad_tc_boundary, 3),
+    F(new_fb_fast_up_tc_ratio, 8), F(new_fb_fast_up_tc_step, 10), F(new_fb_fast_up_tc_level, 7),
+    F(new_fb_level_max, 140), F(new_fb_map0, 13), F(new_fb_map1, 15), F(new_fb_map2, 18), F(new_fb_map3, 25),
+    F(new_fb_map4, 35), F(new_fb_map5, 55), F(new_fb_map6, 80), F(new_fb_map7, 110), F(new_fb_map8, 150),
+    F(new_fb_map9, 185), F(new_fb_map10, 255), F(clear_tc_count_max, 1), F(region_fb_t_sad_th, 100000000),
+    F(region_fb_scn_chg_frm_th, 40), F(region_fb_scn_chg_gain1, 40), F(region_fb_scn_chg_gain2, 40),
+    F(region_fb_scn_chg_chk_vbuf, 1), F(region_fb_scn_chg_th, 12), F(region_fb_gmv_th_s, 16),
+    F(region_fb_gmv_th_l, 96), F(region_fb_gain_gmv_s, 8), F(region_fb_gain_gmv_l, 24),
+    F(region_TC_iir_up, 20), F(region_TC_iir_dn, 240), F(region_TC_th_iir_up, 232),
+    F(region_TC_th_iir_dn, 64), F(region_fb_level_iir_up, 236), F(region_fb_level_iir_dn, 180),
+    F(gmv_ratio_median_num, 5), F(gmv_valid_total_sum_th, 2000), F(region_glb_fb_gmv_ratio_1, 60),
+    F(region_glb_fb_gmv_ratio_2, 40), F(region_glb_fb_gmv_ratio_3, 20), F(region_glb_fb_gmv_ratio_4, 10),
+    F(glb_fb_cnt_add_1, 3), F(glb_fb_cnt_add_2, 2), F(glb_fb_cnt_add_3, 1), F(glb_fb_cnt_add_4, -1),
+    F(glb_fb_cnt_th, 8), F(glb_fb_cnt_max, 15), F(glb_fb_level_th, 7), F(TC_gain_buf0, 16),
+    F(TC_gain_buf1, 13), F(TC_gain_buf2, 10), F(TC_gain_buf3, 10), F(TC_gain_buf4, 8), F(TC_gain_buf5, 8),
+    F(TC_gain_buf6, 8), F(TC_gain_buf7, 8), F(TC_gain_buf8, 8), F(TC_gain_buf9, 8), F(gmv_small_th, 11),
+    F(glb_region_fb_en_check_th, 10), F(glb_region_fb_level_var_th, 7), F(glb_region_fb_var_en, 1),
+    F(glb_region_fb_blend_ratio, 16), F(gmv_ratio_sel, 0), F(gmv_diff_th1, 70), F(gmv_diff_th2, 40),
+    F(gmv_diff_th3, 25), F(glb_gmv_small_th, 20), F(rgn_fb_var_lvl, 6), F(rgn_fb_cnt_max, 6),
+    F(rgn_fb_cnt_th, 3), F(region_TC_gain_buf0, 16), F(region_TC_gain_buf1, 13), F(region_TC_gain_buf2, 10),
+    F(region_TC_gain_buf3, 10), F(region_TC_gain_buf4, 8), F(region_TC_gain_buf5, 8),
+    F(region_TC_gain_buf6, 5), F(region_TC_gain_buf7, 5), F(region_TC_gain_buf8, 5),
+    F(region_TC_bad_th, 1500), F(region_fallback_level_max, 10), F(region_fallback_level_calc_max, 40),
+    F(region_fb_level_b_th, 7), F(region_fb_level_s_th, 4), F(region_fb_level_ero_cnt_b_th, 5),
+    F(region_fb_level_dil_cnt_s_th, 1), F(region_fb_level_dil_cnt_b_th, 1), F(region_fb_gmv_ratio_th_s, 48),
+    F(region_fb_gmv_ratio_th_l, 96), F(region_fb_gain_gmv_ratio_s, 8), F(region_fb_gain_gmv_ratio_l, 20),
+    F(region_dtl_sum_th, 5000), FRC_DBG_FIELD_RO_D(g_stFbCtrl_Para, region_fb_ext_th, 8),
+    F(region_fb_ext_coef, 4), F(base_region_TC_level, 16), F(base_region_TC_th_s, 800),
+    F(base_region_TC_th_l, 3700), F(region_fb_gmv_rule_en, 0), F(region_fb_boundary_gain, 0),
+    F(region_glb_fb_gmv_ratio, 30), F(region_glb_fb_gmv, 30), F(region_fb_pp_mode, 0),
+    F(region_fb_sf_mode, 0), F(region_fb_sf_tsf_3x3, 2), F(region_fb_sf_tsf_5x5, 3), F(region_fb_tf_mode, 1),
+    F(phase_fb_sel, 1), F(phase_fb_table_0, 0), F(phase_fb_table_1, 0), F(phase_fb_table_2, 1),
+    F(phase_fb_table_3, 1), F(phase_fb_table_4, 2), F(phase_fb_table_5, 2), F(phase_fb_table_6, 3),
+    F(phase_fb_table_7, 3), F(phase_fb_table_8, 4), F(phase_fb_table_9, 4), F(phase_fb_table_10, 4),
 };
 #undef F
 const struct frc_dbg_table frc_dbg_table_fb_ctrl = {"g_stFbCtrl_Para", fb_ctrl_fields,
                                                     FRC_DBG_COUNT(fb_ctrl_fields)};
+
+// Fallback parameters: how far the MC hardware falls back toward frame repetition when the
+// motion field is unreliable.
+void fb_para_default(struct frc_fb_ctrl_para* p) {
+  if (p == nullptr) return;
+  frc_dbg_table_defaults(&frc_dbg_table_fb_ctrl, FRC_DBG_CTX_OF(p, g_stFbCtrl_Para));
+}
 
 namespace {
 

@@ -345,19 +345,40 @@ uint32_t pattern_of(uint32_t word, uint32_t period) {
 }
 
 // First phase at which the pattern fits the row, trying the phase after 0 first; -1 when none.
-int find_phase(uint32_t pat, const film_cadence_entry& r) {
-  const uint32_t o = tracked_mask(r);
-  const uint32_t p = r.period;
-  if (p == 0) return -1;
-  // A rotation keeps the number of new frames: most rows are ruled out here.
-  if (bit_count(pat) != bit_count(o)) return -1;
-  // Phases 1 .. period - 1, then 0: one rotation step at a time.
-  uint32_t x = o;
-  for (uint32_t k = 1; k < p; ++k) {
-    x = ((x << 1) & r.full_mask) | (x >> (p - 1));
-    if (pat == x) return static_cast<int>(k);
+// The expected pattern of every row at every phase, and its count of new frames; built on
+// first use from the constant cadence table, so the per-frame search is a compare loop.
+constexpr uint32_t ROT_MAX = 32;
+struct phase_patterns {
+  uint32_t pat[FRC_FILM_ROWS][ROT_MAX];
+  uint8_t pop[FRC_FILM_ROWS];
+  bool ready;
+};
+phase_patterns rots;
+
+void build_phase_patterns() {
+  for (uint32_t n = 0; n < FRC_FILM_ROWS; ++n) {
+    const film_cadence_entry& r = g_stfilmtable[n];
+    const uint32_t o = tracked_mask(r);
+    rots.pop[n] = static_cast<uint8_t>(bit_count(o));
+    for (uint32_t k = 0; k < ROT_MAX && k < r.period; ++k) rots.pat[n][k] = rotl(o, k, r);
   }
-  return pat == o ? 0 : -1;
+  rots.ready = true;
+}
+
+// First phase at which the pattern fits row n, trying phases 1 .. period - 1 first and 0
+// last; -1 when none.
+int find_phase(uint32_t pat, uint32_t n) {
+  if (n >= FRC_FILM_ROWS) n = 0;
+  const film_cadence_entry& r = g_stfilmtable[n];
+  const uint32_t p = r.period;
+  if (p == 0 || p > ROT_MAX) return -1;
+  if (!rots.ready) build_phase_patterns();
+  // A rotation keeps the number of new frames: most rows are ruled out here.
+  if (bit_count(pat) != rots.pop[n]) return -1;
+  const uint32_t* e = rots.pat[n];
+  for (uint32_t k = 1; k < p; ++k)
+    if (pat == e[k]) return static_cast<int>(k);
+  return pat == e[0] ? 0 : -1;
 }
 
 }  // namespace
@@ -419,7 +440,7 @@ int quit_core(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint32_t n,
     if (global) fs->film_quit_flag = 0;
   };
   if (F != E) {
-    const int k = find_phase(F, r);
+    const int k = find_phase(F, n);
     if (k >= 0) {
       if (global) {
         tr->phase[n] = static_cast<uint8_t>(k);
@@ -459,7 +480,7 @@ void frc_mode_check(struct frc_alg_data* ctx, struct frc_film_tracker* tr, uint3
   uint8_t& ph = tr->phase[n];
   if (cnt == 0) {
     ph = 0;
-    const int k = find_phase(pat, r);
+    const int k = find_phase(pat, n);
     if (k >= 0) {
       ph = static_cast<uint8_t>(k);
       cnt = 1;

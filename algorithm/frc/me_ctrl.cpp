@@ -16,108 +16,62 @@
 
 namespace {
 
-#define ME_FIELD(f) FRC_DBG_FIELD(g_stMeCtrl_Para, f)
+#define ME_FIELD(f, d) FRC_DBG_FIELD_D(g_stMeCtrl_Para, f, d)
 const struct frc_dbg_field me_ctrl_fields[] = {
-    ME_FIELD(fw_me_en),
-    ME_FIELD(me_w_regs_en),
-    ME_FIELD(me_w_regs_bits_ctrl1),
-    ME_FIELD(me_w_regs_bits_ctrl2),
-    ME_FIELD(me_rule_ctrl_en),
-    ME_FIELD(me_patch_ctrl_en),
-    ME_FIELD(me_patches_bits_en),
-    ME_FIELD(me_patches_bits_en_1),
-    ME_FIELD(force_me_patches_bits_en),
-    ME_FIELD(force_me_patches_bits_en_1),
-    ME_FIELD(dm_ctrl_en),
-    ME_FIELD(dm_patches_bits_en),
-    ME_FIELD(force_dm_patches_mode),
-    ME_FIELD(dm_7_flag_mode),
-    ME_FIELD(dm_patches_prt_mode),
-    ME_FIELD(dct_ctrl_en),
-    ME_FIELD(dct_patches_bits_en),
-    ME_FIELD(force_dct_patches_mode),
-    ME_FIELD(dct_7_flag_mode),
-    ME_FIELD(dct_patches_prt_mode),
-    ME_FIELD(dct_patch0_dct_en),
-    ME_FIELD(dct_patch0_nr_en),
-    ME_FIELD(dct_patch6_dct_en),
-    ME_FIELD(dct_patch6_nr_en),
-    ME_FIELD(dct_patch7_dct_en),
-    ME_FIELD(dct_patch7_nr_en),
-    ME_FIELD(dct_patch8_dct_en),
-    ME_FIELD(dct_patch8_nr_en),
-    ME_FIELD(force_fb_level),
-    ME_FIELD(force_all_rgn_fb_level),
-    ME_FIELD(force_fb_delay_num),
-    ME_FIELD(force_clvbuf_en),
-    ME_FIELD(force_clvbuf2_en),
-    ME_FIELD(dis_judder_en),
-    ME_FIELD(force_obmesize_mode),
-    ME_FIELD(force_random_level),
-    ME_FIELD(force_random_max_clip),
-    ME_FIELD(force_penalty_zmv),
-    ME_FIELD(force_add_prj_en),
-    ME_FIELD(force_add_fs_en),
-    ME_FIELD(force_ac1_dc0_en),
-    ME_FIELD(force_periodic_en),
-    ME_FIELD(force_periodic_use_small_en),
-    ME_FIELD(force_smob_en),
-    ME_FIELD(force_me_lpf_en),
-    ME_FIELD(force_zmv_patch_en),
-    ME_FIELD(force_acdc_puresad_en),
-    ME_FIELD(me_add_7_flag_mode),
+    ME_FIELD(fw_me_en, 1),
+    ME_FIELD(me_w_regs_en, 1),
+    ME_FIELD(me_w_regs_bits_ctrl1, 0x7fffffffu),
+    ME_FIELD(me_w_regs_bits_ctrl2, 0x7fffffffu),
+    ME_FIELD(me_rule_ctrl_en, 1),
+    ME_FIELD(me_patch_ctrl_en, 1),
+    ME_FIELD(me_patches_bits_en, 0xE7F012u),
+    ME_FIELD(me_patches_bits_en_1, 0),
+    ME_FIELD(force_me_patches_bits_en, 0),
+    ME_FIELD(force_me_patches_bits_en_1, 0),
+    ME_FIELD(dm_ctrl_en, 1),
+    ME_FIELD(dm_patches_bits_en, 0xFFDFu),
+    ME_FIELD(force_dm_patches_mode, 999),
+    ME_FIELD(dm_7_flag_mode, 999),
+    ME_FIELD(dm_patches_prt_mode, 999),
+    ME_FIELD(dct_ctrl_en, 1),
+    ME_FIELD(dct_patches_bits_en, 0xFFFu),
+    ME_FIELD(force_dct_patches_mode, 999),
+    ME_FIELD(dct_7_flag_mode, 999),
+    ME_FIELD(dct_patches_prt_mode, 999),
+    ME_FIELD(dct_patch0_dct_en, 1),
+    ME_FIELD(dct_patch0_nr_en, 1),
+    ME_FIELD(dct_patch6_dct_en, 1),
+    ME_FIELD(dct_patch6_nr_en, 1),
+    ME_FIELD(dct_patch7_dct_en, 1),
+    ME_FIELD(dct_patch7_nr_en, 1),
+    ME_FIELD(dct_patch8_dct_en, 1),
+    ME_FIELD(dct_patch8_nr_en, 1),
+    ME_FIELD(force_fb_level, 0),
+    ME_FIELD(force_all_rgn_fb_level, 0),
+    ME_FIELD(force_fb_delay_num, 1),
+    ME_FIELD(force_clvbuf_en, 0),
+    ME_FIELD(force_clvbuf2_en, 0),
+    ME_FIELD(dis_judder_en, 0),
+    ME_FIELD(force_obmesize_mode, 0),
+    ME_FIELD(force_random_level, 0),
+    ME_FIELD(force_random_max_clip, 0),
+    ME_FIELD(force_penalty_zmv, 0),
+    ME_FIELD(force_add_prj_en, 0),
+    ME_FIELD(force_add_fs_en, 0),
+    ME_FIELD(force_ac1_dc0_en, 0),
+    ME_FIELD(force_periodic_en, 0),
+    ME_FIELD(force_periodic_use_small_en, 0),
+    ME_FIELD(force_smob_en, 0),
+    ME_FIELD(force_me_lpf_en, 0),
+    ME_FIELD(force_zmv_patch_en, 0),
+    ME_FIELD(force_acdc_puresad_en, 0),
+    ME_FIELD(me_add_7_flag_mode, 0),
 };
 #undef ME_FIELD
 
 void me_ctrl_para_default(struct frc_me_ctrl_para* p) {
-  p->fw_me_en = 1;
-  p->me_w_regs_en = 1;
-  p->me_w_regs_bits_ctrl1 = 0x7fffffffu;
-  p->me_w_regs_bits_ctrl2 = 0x7fffffffu;
-  p->me_rule_ctrl_en = 1;
-  p->me_patch_ctrl_en = 1;
-  p->me_patches_bits_en = 0xE7F012u;
-  p->me_patches_bits_en_1 = 0;
-  p->force_me_patches_bits_en = 0;
-  p->force_me_patches_bits_en_1 = 0;
-  p->dm_ctrl_en = 1;
-  p->dm_patches_bits_en = 0xFFDFu;
-  p->force_dm_patches_mode = 999;
-  p->dm_7_flag_mode = 999;
-  p->dm_patches_prt_mode = 999;
-  p->dct_ctrl_en = 1;
-  p->dct_patches_bits_en = 0xFFFu;
-  p->force_dct_patches_mode = 999;
-  p->dct_7_flag_mode = 999;
-  p->dct_patches_prt_mode = 999;
-  p->dct_patch0_dct_en = 1;
-  p->dct_patch0_nr_en = 1;
-  p->dct_patch6_dct_en = 1;
-  p->dct_patch6_nr_en = 1;
-  p->dct_patch7_dct_en = 1;
-  p->dct_patch7_nr_en = 1;
-  p->dct_patch8_dct_en = 1;
-  p->dct_patch8_nr_en = 1;
-  p->force_fb_level = 0;
-  p->force_all_rgn_fb_level = 0;
-  p->force_fb_delay_num = 1;
-  p->force_clvbuf_en = 0;
-  p->force_clvbuf2_en = 0;
-  p->dis_judder_en = 0;
-  p->force_obmesize_mode = 0;
-  p->force_random_level = 0;
-  p->force_random_max_clip = 0;
-  p->force_penalty_zmv = 0;
-  p->force_add_prj_en = 0;
-  p->force_add_fs_en = 0;
-  p->force_ac1_dc0_en = 0;
-  p->force_periodic_en = 0;
-  p->force_periodic_use_small_en = 0;
-  p->force_smob_en = 0;
-  p->force_me_lpf_en = 0;
-  p->force_zmv_patch_en = 0;
-  p->force_acdc_puresad_en = 0;
-  p->me_add_7_flag_mode = 0;
+  if (p == nullptr) return;
+  frc_dbg_table_defaults(&frc_dbg_table_me_ctrl, FRC_DBG_CTX_OF(p, g_stMeCtrl_Para));
 }
 
 // Per-frame defaults of the ME decision.
