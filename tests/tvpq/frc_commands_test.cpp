@@ -84,6 +84,18 @@ TEST(FrcCommands, FramesCountAcrossTheRun) {
   EXPECT_EQ(r.lines, expected);
 }
 
+TEST(FrcCommands, FallbackReportNeedsTheFrameRateConversionModule) {
+  // The stub is not velmoc: there is no context record to read the levels from.
+  const auto r = run_quiet("load stub\nfb-report on\nframes 1\necho not reached\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "t:3: fb-report: velmoc is not loaded\n");
+  // Off again, frames run as before.
+  const auto r2 = run_quiet("load stub\nfb-report on\nfb-report off\nframes 1\n");
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  const auto r3 = run_quiet("fb-report maybe\n");
+  EXPECT_EQ(r3.status, 1);
+}
+
 TEST(FrcCommands, FramesInterleaveTheLogInStageOrder) {
   const auto r = run_text("load stub\nframes 2\n");
   ASSERT_EQ(r.status, 0) << r.err;
