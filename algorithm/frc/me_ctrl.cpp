@@ -271,28 +271,13 @@ void frc_me_param_init(struct frc_alg_data* ctx) {
 
   me_capture_regs(ctx);
 
-  ctx->g_stscnchgdet_para.glb_act_hi_cnt = 5;
+  scene_change_param_init(ctx);
   fb_para_default(&ctx->g_stFbCtrl_Para);
+  region_fb_para_default(ctx);
   me_rule_para_default(&ctx->st_me_rule_para);
 
   fb_state_reset(ctx);
-  struct frc_region_fb_state* r = &ctx->region_fb_state;
-  r->region_fb_hw_en = 0;
-  memset(r->rgn_tc_iir, 0, sizeof r->rgn_tc_iir);
-  memset(r->rgn_tc_th_s_iir, 0, sizeof r->rgn_tc_th_s_iir);
-  memset(r->rgn_tc_th_l_iir, 0, sizeof r->rgn_tc_th_l_iir);
-  r->rgn_tc_median = 0;
-  memset(r->rgn_fb_level_pp, 0, sizeof r->rgn_fb_level_pp);
-  memset(r->rgn_fb_level_flt, 0, sizeof r->rgn_fb_level_flt);
-  memset(r->rgn_fb_level_fin, 0, sizeof r->rgn_fb_level_fin);
-  memset(r->rgn_fb_tf_state, 0, sizeof r->rgn_fb_tf_state);
-  memset(r->region_fb_level, 0, sizeof r->region_fb_level);
-  r->glb_cnt = 0;
-  r->rgn_fb_cnt = 0;
-  r->region = 0;
-  r->region_pre = 0;
-  r->region_cnt = 0;
-  r->rgn_7_seg_sel = 0;
+  region_fb_state_reset(ctx);
   memset(&ctx->me_readback_hist, 0, sizeof ctx->me_readback_hist);
   memset(&ctx->inp2dae_info, 0, sizeof ctx->inp2dae_info);
   ctx->me_state.vp_off_req = 0;

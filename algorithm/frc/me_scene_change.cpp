@@ -4,6 +4,11 @@
 
 extern "C" {
 
+void scene_change_param_init(struct frc_alg_data* ctx) {
+  if (ctx == nullptr) return;
+  ctx->g_stscnchgdet_para.glb_act_hi_cnt = 5;
+}
+
 void scene_change_detect(struct frc_alg_data* ctx) { (void)ctx; }
 void scene_change_flag(struct frc_alg_data* ctx) { (void)ctx; }
 

@@ -1,0 +1,1 @@
+#include "velmoc_fixture.h"
