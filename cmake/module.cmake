@@ -1,6 +1,9 @@
 # A module is built the way it would ship: its own shared object, freestanding-style C++,
 # every import left undefined and resolved from whatever host loads it.
 set(TVPQ_MODULE_CXX_FLAGS -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+# A module's own functions are not replaced from outside (only its imports are), so calls
+# between them may be inlined and bound directly instead of going through the PLT.
+list(APPEND TVPQ_MODULE_CXX_FLAGS -fno-semantic-interposition)
 # GCC may emit unique global symbols, which keep an image mapped after dlclose; a reloaded
 # module must start from zeroed statics.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -54,9 +54,12 @@ consteval int32_t frc_dbg_default(long long d) {
 // Tables of the blocks built so far; owners define them next to their defaults.
 extern const struct frc_dbg_table frc_dbg_table_glb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_film_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_bad_edit_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_me_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_fb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_me_rule;
+extern const struct frc_dbg_table frc_dbg_table_region_fb_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_scene_chg_detect;
 
 // Writes every field's load value into ctx, each with its field's width.
 void frc_dbg_table_defaults(const struct frc_dbg_table* t, struct frc_alg_data* ctx);

@@ -18,21 +18,18 @@ FRC_DBG_EMPTY(tbl_vp_ctrl, "g_stvpctrl_para");
 FRC_DBG_EMPTY(tbl_logo_ctrl, "st_logo_ctrl_para");
 FRC_DBG_EMPTY(tbl_iplogo_ctrl, "st_iplogo_ctrl_para");
 FRC_DBG_EMPTY(tbl_melogo_ctrl, "g_stmelogoctrl_para");
-FRC_DBG_EMPTY(tbl_scene_chg_detect, "g_stscnchgdet_para");
 FRC_DBG_EMPTY(tbl_search_rang, "g_stsrch_rng_dym_para");
 FRC_DBG_EMPTY(tbl_mc_ctrl, "g_stmcctrl_para");
 
-FRC_DBG_EMPTY(tbl_bad_edit_ctrl, "g_stbad_edit_para");
-FRC_DBG_EMPTY(tbl_region_fb_ctrl, "g_stregion_fb_para");
 FRC_DBG_EMPTY(tbl_me_patch, "g_stmepatch_para");
 #undef FRC_DBG_EMPTY
 
 // By block number 1 to 16.
 const frc_dbg_table* const tables[FRC_DBG_BLOCKS] = {
     &tbl_bbd_ctrl,       &tbl_vp_ctrl,     &tbl_logo_ctrl,          &tbl_iplogo_ctrl,
-    &tbl_melogo_ctrl,    &tbl_scene_chg_detect, &frc_dbg_table_fb_ctrl, &frc_dbg_table_me_ctrl,
+    &tbl_melogo_ctrl,    &frc_dbg_table_scene_chg_detect, &frc_dbg_table_fb_ctrl, &frc_dbg_table_me_ctrl,
     &tbl_search_rang,    &tbl_mc_ctrl,     &frc_dbg_table_me_rule,  &frc_dbg_table_film_ctrl,
-    &frc_dbg_table_glb_ctrl, &tbl_bad_edit_ctrl, &tbl_region_fb_ctrl, &tbl_me_patch,
+    &frc_dbg_table_glb_ctrl, &frc_dbg_table_bad_edit_ctrl, &frc_dbg_table_region_fb_ctrl, &tbl_me_patch,
 };
 
 const frc_dbg_table* table_of(int type) {

@@ -79,33 +79,71 @@ void fb_para_default(struct frc_fb_ctrl_para* p) {
   frc_dbg_table_defaults(&frc_dbg_table_fb_ctrl, FRC_DBG_CTX_OF(p, g_stFbCtrl_Para));
 }
 
+namespace frc_fb {
+
+uint32_t sat_u32(uint64_t v) { return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v); }
+uint32_t abs32(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+uint32_t iir(uint32_t s, uint32_t x, uint32_t k) {
+  const uint64_t w = min(k, 256u);
+  return static_cast<uint32_t>((static_cast<uint64_t>(s) * w + static_cast<uint64_t>(x) * (256u - w) + 128u) >> 8);
+}
+
+uint32_t gain_shift(uint32_t t, uint32_t gain, uint32_t round, uint32_t shift) {
+  return sat_u32((static_cast<uint64_t>(t) * gain + round) >> shift);
+}
+uint32_t gain_pct(uint32_t t, uint32_t pct) { return sat_u32(static_cast<uint64_t>(t) * pct / 100u); }
+
+int32_t blend(int32_t g_lo, int32_t g_hi, int64_t pos, int64_t span) {
+  if (span <= 0) return g_lo;
+  return static_cast<int32_t>(g_lo + (pos * (static_cast<int64_t>(g_hi) - g_lo)) / span);
+}
+
+gmv_ratios select_gmv_ratio(const struct frc_alg_data* ctx) {
+  const struct frc_fb_ctrl_para* p = &ctx->g_stFbCtrl_Para;
+  const struct frc_scene_dae_ro_2* r = &ctx->scene_dae_ro_2;
+  const struct frc_scene_calc* sc = &ctx->scene_calc;
+  gmv_ratios o = {0, 0, 0, 0};
+
+  // Shares of the ME window moving in one x direction and with high x activity.
+  const uint32_t B = sc->me_area_norm;
+  if (B != 0) {
+    o.same_direction_ratio =
+        static_cast<uint32_t>(min<uint64_t>(100, 100ull * max(r->pos_x_cnt, r->neg_x_cnt) / B));
+    o.hi_x_ratio = min(100u, static_cast<uint32_t>(static_cast<uint8_t>(100ull * r->glb_act_hi_x_cnt / B)));
+  }
+
+  // How much of the picture follows the global vector.
+  o.neighbor = r->gmv_dtl_cnt == 0 ? 0u : sat_u32(100ull * r->cnt_a784 / r->gmv_dtl_cnt);
+  const uint32_t nb = static_cast<uint8_t>(o.neighbor);
+  const uint32_t gr = sc->gmv_ratio;
+  switch (p->gmv_ratio_sel) {
+    case 0: o.g = nb; break;
+    case 1: o.g = gr; break;
+    case 2: o.g = o.same_direction_ratio; break;
+    case 3: o.g = max(nb, o.same_direction_ratio); break;
+    case 4: o.g = max(gr, o.same_direction_ratio); break;
+    case 5: o.g = (gr + nb) >> 1; break;
+    case 6: o.g = max((gr + o.same_direction_ratio) >> 1, gr); break;
+    default: o.g = gr; break;
+  }
+  return o;
+}
+
+}  // namespace frc_fb
+
 namespace {
 
 // Levels index the 11-entry MC fallback tables.
 constexpr uint32_t fb_level_top = 10;
 constexpr uint32_t median_buf_len = 40;
 
-uint32_t sat_u32(uint64_t v) { return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v); }
-uint32_t abs32(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
-
-// State s moved toward x with weight k of 256 on the old value.
-uint32_t iir(uint32_t s, uint32_t x, uint32_t k) {
-  const uint64_t w = min(k, 256u);
-  return static_cast<uint32_t>((static_cast<uint64_t>(s) * w + static_cast<uint64_t>(x) * (256u - w) + 128u) >> 8);
-}
-
-// Threshold gains: t x gain, with rounding, shifted down; saturated rather than wrapped so a
-// large gain chain can only raise a threshold.
-uint32_t gain_shift(uint32_t t, uint32_t gain, uint32_t round, uint32_t shift) {
-  return sat_u32((static_cast<uint64_t>(t) * gain + round) >> shift);
-}
-uint32_t gain_pct(uint32_t t, uint32_t pct) { return sat_u32(static_cast<uint64_t>(t) * pct / 100u); }
-
-// Gain between two thresholds; the gains may descend, so the blend is signed.
-int32_t blend(int32_t g_lo, int32_t g_hi, int64_t pos, int64_t span) {
-  if (span <= 0) return g_lo;
-  return static_cast<int32_t>(g_lo + (pos * (static_cast<int64_t>(g_hi) - g_lo)) / span);
-}
+using frc_fb::abs32;
+using frc_fb::blend;
+using frc_fb::gain_pct;
+using frc_fb::gain_shift;
+using frc_fb::iir;
+using frc_fb::sat_u32;
 
 void push_last(uint32_t* h, uint32_t len, uint32_t v) {
   for (uint32_t i = 0; i + 1 < len; ++i) h[i] = h[i + 1];
@@ -207,14 +245,16 @@ uint32_t fb_medianX(const uint32_t* v, uint32_t n) {
   if (n == 0 || n > median_buf_len || v == nullptr) return 0;
   uint32_t buf[median_buf_len];
   memcpy(buf, v, n * sizeof(uint32_t));
-  for (uint32_t i = 0; i < n; ++i)
-    for (uint32_t j = i + 1; j < n; ++j)
-      if (buf[j] < buf[i]) {
-        const uint32_t x = buf[i];
-        buf[i] = buf[j];
-        buf[j] = x;
-      }
-  return buf[n / 2];
+  // Insertion sort: the histories are short (at most 40) and change slowly, so they are
+  // mostly in order already and this costs little more than one pass.
+  for (uint32_t i = 1; i < n; ++i) {
+    const uint32_t x = buf[i];
+    uint32_t j = i;
+    for (; j > 0 && buf[j - 1] > x; --j) buf[j] = buf[j - 1];
+    buf[j] = x;
+  }
+  const uint32_t mid = n / 2;
+  return buf[mid];
 }
 
 void fb_state_reset(struct frc_alg_data* ctx) {
@@ -275,32 +315,17 @@ void fb_ctrl(struct frc_alg_data* ctx) {
   const struct frc_inp2dae_info* info = &ctx->inp2dae_info;
   const uint32_t glb_dtl = glb_dtl_of(ctx);
 
-  // 1. Shares of the ME window moving in one x direction and with high x activity.
+  // 1, 2. Shares of the ME window moving in one x direction and with high x activity; how
+  // much of the picture follows the global vector.
   const uint32_t B = sc->me_area_norm;
-  uint32_t same_direction_ratio = 0;
-  uint32_t hi_x_ratio = 0;
-  if (B != 0) {
-    same_direction_ratio =
-        static_cast<uint32_t>(min<uint64_t>(100, 100ull * max(r->pos_x_cnt, r->neg_x_cnt) / B));
-    hi_x_ratio = min(100u, static_cast<uint32_t>(static_cast<uint8_t>(100ull * r->glb_act_hi_x_cnt / B)));
-  }
+  const frc_fb::gmv_ratios ratios = frc_fb::select_gmv_ratio(ctx);
+  const uint32_t same_direction_ratio = ratios.same_direction_ratio;
+  const uint32_t hi_x_ratio = ratios.hi_x_ratio;
+  const uint32_t neighbor = ratios.neighbor;
+  const uint32_t gr = sc->gmv_ratio;
+  const uint32_t g = ratios.g;
   FRC_TRACE(450, "frc: same_direction_ratio=%d\n", same_direction_ratio);
 
-  // 2. How much of the picture follows the global vector.
-  const uint32_t neighbor = r->gmv_dtl_cnt == 0 ? 0u : sat_u32(100ull * r->cnt_a784 / r->gmv_dtl_cnt);
-  const uint32_t nb = static_cast<uint8_t>(neighbor);
-  const uint32_t gr = sc->gmv_ratio;
-  uint32_t g = gr;
-  switch (p->gmv_ratio_sel) {
-    case 0: g = nb; break;
-    case 1: g = gr; break;
-    case 2: g = same_direction_ratio; break;
-    case 3: g = max(nb, same_direction_ratio); break;
-    case 4: g = max(gr, same_direction_ratio); break;
-    case 5: g = (gr + nb) >> 1; break;
-    case 6: g = max((gr + same_direction_ratio) >> 1, gr); break;
-    default: g = gr; break;
-  }
   FRC_TRACE(449, "frc: neighbor=%3d, gmv_ratio=%3d,dir_ratio=%3d\n", neighbor, gr, same_direction_ratio);
   FRC_TRACE(458, "frc: gmv_ratio=%d, same_direction_xratio=%d\n", g, same_direction_ratio);
 

@@ -5,6 +5,7 @@
 
 #include <kernel/string.h>
 
+#include "bad_edit.h"
 #include "film_mix.h"
 #include "frc_trace.h"
 #include "seven_seg.h"
@@ -672,6 +673,7 @@ void film_state_clear(struct frc_alg_data* ctx) {
   f->film_new_frame_flag = 1;
   f->flag_cnt = 1;
   f->set_sum = 1;
+  frc_bad_edit_state_init(ctx);
   memset(&ctx->film_diff_ref, 0, sizeof ctx->film_diff_ref);
   memset(flmW6Dif, 0, sizeof flmW6Dif);
 }
@@ -830,6 +832,7 @@ extern "C" {
 void frc_film_param_init(struct frc_alg_data* ctx) {
   if (ctx == nullptr) return;
   film_defaults(&ctx->g_stfilm_ctrl_para);
+  frc_bad_edit_param_init(ctx);
   film_state_clear(ctx);
   struct frc_film_state* f = &ctx->film_state;
   f->stage_sync.frm.frc_n = 1;

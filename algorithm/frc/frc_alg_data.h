@@ -661,6 +661,10 @@ struct frc_film_state {
   uint8_t set_sum;
   uint8_t glb_change_flag;      // input-stage global scene change
   int8_t sc_state;              // scene-change carry: 0 normal, -1 waiting, then a countdown
+  uint8_t badedit_glb_flag;     // bad-edit check: the input frame is a new picture
+  uint8_t badedit_flag_hist[FRC_FILM_HIST];  // final new-frame flags, newest last
+  uint8_t badedit_step_change;  // read by the logo rules; only the film resets write it
+  uint8_t badedit_flag_pre;
   uint8_t film_quit_flag;       // cadence error of the global tracker
   uint32_t step_base;           // output phase step of the cadence, in 1/2^19 input frame
   uint8_t deblur_video_flag;    // the output step follows the deblur level, not dejudder
@@ -668,6 +672,7 @@ struct frc_film_state {
   struct frc_film_track track;  // cadence detector
   struct frc_film_mix mix;      // mixed film/video check
   uint8_t mix_pending;          // a mix request waits for the host's count
+  int32_t glb_m_big_avg;        // ME scene change: average glb_mot of big-motion frames
 };
 
 // ---- 20: tunable block 14, bad edit --------------------------------------------------------
@@ -676,15 +681,45 @@ struct frc_bad_edit_para {
 };
 
 // ---- 21: tunable block 6, ME scene change --------------------------------------------------
+// Bad-count factors are in 1/256 of the group's block count.
 struct frc_scnchgdet_para {
+  uint8_t schg_det_en0;              // set A: bit 7 enable, bit 0 SAD, bit 1 bad count
+  uint8_t schg_strict_mod0;          // non-zero: any enabled condition; 0: all of them
+  uint32_t schg_glb_sad_dif_thd0;
+  uint32_t schg_bad_th0_0;
+  uint32_t schg_bad_th0_1;
+  uint32_t schg_bad_th0_2;
+  uint32_t fwdet_sad_dif_th;         // dehalo-off margins
+  uint32_t fwdet_bad_th_0;
+  uint32_t fwdet_bad_th_1;
+  uint32_t fwdet_bad_th_2;
+  uint8_t schg_det_en1;              // set B, bits as set A
+  uint32_t schg_strict_mod1;
+  uint32_t schg_glb_sad_dif_thd1;
+  uint32_t schg_bad_th1_0;
+  uint32_t schg_bad_th1_1;
+  uint32_t schg_bad_th1_2;
+  uint8_t vp_off_fwdet_en;
+  uint8_t scn_chg_glbmot_highf_ratio;  // read by no step
+  uint8_t scn_chg_glbmot_lowf_ratio;   // read by no step
+  uint8_t scn_chg_glbmot_big_ratio;    // tenths
+  uint8_t scn_chg_glbmot_avg_cnt;      // frames of the big-motion running average
   uint8_t glb_act_hi_cnt;  // activity history length (at most 20 used)
+  uint32_t glb_act_hi_x_diff_th;
+  uint32_t glb_act_hi_y_diff_th;
+  uint32_t glb_act_lo_x_diff_th;
+  uint32_t glb_act_lo_y_diff_th;
+  uint32_t scene_change_glb_mot_th;
+  uint8_t scene_change_flag_conds_en;  // bit 0 clear-buffer, bit 1 big motion, bit 2 film detect
 };
 
 // ---- 22: ME scene-change flags -------------------------------------------------------------
+// The flags live for one ME frame; the hold and the big-motion average persist.
 struct frc_me_scene_change_state {
   uint8_t clvbuf_flag;
   uint8_t gbm_flag;
   uint8_t fwdet_flag;
+  uint8_t fwdet_hold_cnt;  // 0 to 9
   uint8_t schg_out_flag;
   uint8_t fast_flag;
   uint8_t vp_off_fwdet_flag;

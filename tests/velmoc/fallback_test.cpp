@@ -128,6 +128,26 @@ INSTANTIATE_TEST_SUITE_P(
                       median_case{"FortyOneRefused", {5}, 41, 0, true}),
     case_name());
 
+TEST_F(FbTest, MedianIsTheMiddleOfAFullSortForManyInputs) {
+  // Against an independent sort: every count 1..40, values with many ties and the full
+  // unsigned range, from a fixed pseudo-random sequence.
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed;
+  };
+  for (uint32_t n = 1; n <= 40; ++n) {
+    for (int round = 0; round < 50; ++round) {
+      std::vector<uint32_t> v(n);
+      const uint32_t spread = round % 3 == 0 ? 4u : (round % 3 == 1 ? 1000u : 0u);
+      for (uint32_t& x : v) x = spread != 0 ? next() % spread : next();
+      std::vector<uint32_t> sorted = v;
+      std::sort(sorted.begin(), sorted.end());
+      ASSERT_EQ(median(v.data(), n), sorted[n / 2]) << "n " << n << " round " << round;
+    }
+  }
+}
+
 // ---- TC median and IIR ------------------------------------------------------------------------
 
 TEST_F(FbTest, TcMedianFollowsTheHistoryFromTheTenthFrame) {

@@ -89,12 +89,18 @@ TEST_F(FilmOutput, ZeroOutputFramesGiveZero) {
 TEST_F(FilmOutput, BadEditCountSetsTheStep) {
   // Two new pictures counted in five input frames make two fifths of a frame per output
   // frame, whatever the cadence row says.
+  // The count reaches the ME stage in the input stage's record; the input stage counts the
+  // pictures itself, so the test rewrites the count in the record it has just sent.
   auto frames = [&](int k) {
     poke(REG_FILM, 0);
     for (int i = 0; i < k; ++i) {
-      ctx()->film_state.flag_cnt = 2;
-      ctx()->film_state.set_sum = 5;
       inp();
+      frc_queue* const cnt[2] = {&trans()->inp2me.flag_cnt, &trans()->inp2me.set_sum};
+      const int32_t value[2] = {2, 5};
+      for (int q = 0; q < 2; ++q) {
+        const int32_t last = (cnt[q]->wr_idx + FRC_QUEUE_LEN - 1) % FRC_QUEUE_LEN;
+        cnt[q]->buf[last] = value[q];
+      }
       dae();
     }
   };
