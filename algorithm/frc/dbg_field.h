@@ -55,6 +55,7 @@ consteval int32_t frc_dbg_default(long long d) {
 extern const struct frc_dbg_table frc_dbg_table_glb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_film_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_bad_edit_ctrl;
+extern const struct frc_dbg_table frc_dbg_table_vp_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_me_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_fb_ctrl;
 extern const struct frc_dbg_table frc_dbg_table_me_rule;

@@ -14,7 +14,6 @@ namespace {
 // Blocks whose owners have not listed their fields yet print their header only.
 #define FRC_DBG_EMPTY(var, rec) const frc_dbg_table var = {rec, nullptr, 0}
 FRC_DBG_EMPTY(tbl_bbd_ctrl, "g_stbbdctrl_para");
-FRC_DBG_EMPTY(tbl_vp_ctrl, "g_stvpctrl_para");
 FRC_DBG_EMPTY(tbl_logo_ctrl, "st_logo_ctrl_para");
 FRC_DBG_EMPTY(tbl_iplogo_ctrl, "st_iplogo_ctrl_para");
 FRC_DBG_EMPTY(tbl_melogo_ctrl, "g_stmelogoctrl_para");
@@ -26,7 +25,7 @@ FRC_DBG_EMPTY(tbl_me_patch, "g_stmepatch_para");
 
 // By block number 1 to 16.
 const frc_dbg_table* const tables[FRC_DBG_BLOCKS] = {
-    &tbl_bbd_ctrl,       &tbl_vp_ctrl,     &tbl_logo_ctrl,          &tbl_iplogo_ctrl,
+    &tbl_bbd_ctrl,       &frc_dbg_table_vp_ctrl, &tbl_logo_ctrl,         &tbl_iplogo_ctrl,
     &tbl_melogo_ctrl,    &frc_dbg_table_scene_chg_detect, &frc_dbg_table_fb_ctrl, &frc_dbg_table_me_ctrl,
     &tbl_search_rang,    &tbl_mc_ctrl,     &frc_dbg_table_me_rule,  &frc_dbg_table_film_ctrl,
     &frc_dbg_table_glb_ctrl, &frc_dbg_table_bad_edit_ctrl, &frc_dbg_table_region_fb_ctrl, &tbl_me_patch,

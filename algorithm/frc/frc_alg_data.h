@@ -454,13 +454,155 @@ struct frc_bbd_ctrl_para {
 
 // ---- 10: tunable block 2, dehalo -----------------------------------------------------------
 struct frc_vp_ctrl_para {
-  // dehalo enables, thresholds, hold lengths and write mask; the fields below are also
-  // rewritten by the vendor presets of global control
+  // Dehalo enables, thresholds, hold lengths, write mask, debug overrides and overlay mode.
+  // vpr9_vpoff_fb_th, vpr9_fb_vpoff_count_max, vpr15_tc_th and vpr15_vpoff_cnt_max are also
+  // rewritten by the vendor presets of global control.
+  uint8_t fw_vp_en;                 // dehalo control runs while nonzero
+  uint8_t vp_rule_en;               // rules run while 1
+  uint8_t vp_patch_en;              // patches run while 1
+  uint32_t vp_patches_bits_en;      // bit 1 patch 1, bit 2 patch 2
+  uint8_t vp_w_regs_en;             // register write runs while 1
+  uint32_t vp_w_regs_bits_ctrl1;    // bit 0 region register, bit 1 0xAF53, bit 2 0xAF51
+  uint8_t vpr0_others_ctrl_vp_en;
+  // rule 1: global occlusion
+  uint32_t vpr1_glb_oct_cnt_th;
+  uint8_t vpr1_glb_occl_ctrl_en;
+  // rule 2: region occlusion
+  uint8_t vpr2_region_occl_ctrl_en;
+  uint32_t vpr2_region_oct_cnt_th;
+  // rule 3: global detail
+  uint32_t vpr3_glb_dtl_cnt_th;
+  uint8_t vpr3_glb_dtl_ctrl_en;
+  // rule 4: motion activity
+  uint8_t vpr4_mv_activity_ctrl_en;
+  uint16_t vpr4_gmvx_th;
+  uint16_t vpr4_gmvy_th;
+  // rule 6: region temporal consistency
+  uint8_t region_t_consis_frm_num;  // median window, 1 to 20
+  uint8_t vpr6_region_tc_ctrl_en;
+  uint8_t vpr6_hold_cnt_max;
+  uint32_t region_t_consis_th;
+  // rule 11: region-to-global motion
+  uint8_t vpr11_rgn2_glb_motion_ctrl_en;
+  uint8_t vp_region2_motion_frm_num;  // averaging window, 1 to 20
+  uint8_t vp_region2_motion_gain;
+  uint8_t vp_region2_motion_count_max;
+  // rule 12: region fallback
+  uint8_t vpr12_region_fb_ctrl_en;
+  uint8_t vpr12_region_fb_th;
+  uint8_t vpr12_hold_count_max;
+  // rule 10: occlusion vector difference
+  uint32_t vpr10_occl_mv_diff_th;
+  uint8_t vpr10_occl_mv_diff_ctrl_en;
+  uint32_t vpr10_gmvx_th;
+  uint32_t vpr10_gmvy_th;
+  uint32_t vpr10_gmv_ratio_th;
+  uint32_t vpr10_occl_mv_diff_low_th;
+  // rule 7: occlusion over most of the picture
+  uint8_t vpr7_occl_exist_most_ctrl_en;
+  uint32_t vpr7_oct_th;
+  uint8_t vpr7_oct_exist_most_th;
+  uint8_t vpr7_gmv_ratio_th;
+  uint32_t vpr7_glb_tc_th;
+  uint32_t vpr7_glb_act_hi_th;
+  // rule 8: scene change
+  uint8_t vpr8_scn_chg_ctrl_en;
+  uint32_t vpr8_scn_chg_vpoff_count_max;
+  // rule 9: fallback
+  uint8_t vpr9_fallback_ctrl_en;
   uint8_t vpr9_vpoff_fb_th;
   uint16_t vpr9_fb_vpoff_count_max;
+  uint8_t vp_add_7_flag_mode;       // overlay: 1 region flags, 2 dehalo vector
+  // rule 13: histogram ratio
+  uint8_t vpr13_hist_ratio_ctrl_en;
+  uint8_t vpr13_hist_ratio1_th;
+  uint8_t vpr13_hist_ratio12_th;
+  uint16_t vpr13_hist_ratio_vpoff_count_max;
+  // rule 14: slow or static picture
+  uint8_t vpr14_slow_static_ctrl_en;
+  uint32_t vpr14_glb_mo_th;
+  uint8_t vpr14_gmvx_th;
+  uint8_t vpr14_gmvy_th;
+  uint8_t vpr14_lomvx_ratio_th;
+  uint8_t vpr14_lomvy_ratio_th;
+  uint8_t vpr14_vpoff_count_max;
+  uint32_t vpr14_rgn_glb_mo_th;
+  // rule 15: large temporal change
+  uint8_t vpr15_big_tc_ctrl_en;
   uint32_t vpr15_tc_th;
+  uint8_t vpr15_gmv_ratio_th;
   uint8_t vpr15_vpoff_cnt_max;
-  uint8_t vp_add_7_flag_mode;  // overlay page
+  // rule 16: fast global motion
+  uint8_t vpr16_glb_moving_fast_en;
+  uint32_t vpr16_tc_th;
+  uint8_t vpr16_hold_cnt_max;
+  // rule 17: region fallback
+  uint8_t vpr17_region_fb_ctrl_en;
+  uint8_t vpr17_region_fb_th;
+  uint8_t vpr17_hold_cnt_max;
+  // rule 18: region fallback count
+  uint8_t vpr18_region_fb_ctrl_en;
+  uint8_t vpr18_vpoff_region_fb_th;
+  uint8_t vpr18_vpoff_region_cnt_th;
+  uint8_t vpr18_hold_cnt_max;
+  // rule 19: region temporal change
+  uint8_t vpr19_region_tc_ctrl_en;
+  uint8_t vpr19_and_or_flag;
+  uint32_t vpr19_glb_tc_th;
+  uint8_t vpr19_apl_diff_th;
+  uint8_t vpr19_hold_cnt_max;
+  // rule 20: region catch-in
+  uint8_t vpr20_region_catchin_en;
+  uint16_t vpr20_rgn_gmv_dif_th;
+  uint32_t vpr20_rgn_occl_dif_th;
+  uint32_t vpr20_glb_occl_dif_th;
+  uint8_t vpr20_hold_cnt_max;
+  // rule 21: bad scene
+  uint8_t vpr21_bad_scene_en;
+  uint8_t vpr21_rgn_apl_diff_th;
+  uint32_t vpr21_rgn_tc_th;
+  uint32_t vpr21_rgn_sad_th;
+  uint16_t vpr21_rgn_gmv_th;
+  uint8_t vpr21_rgn_gmv_ratio_th;
+  uint8_t vpr21_vpoff_count_max;
+  // rule 22: region brightness difference
+  uint8_t vpr22_apl_rng_diff_en;
+  uint8_t vpr22_apl_rgn_diff_th;
+  uint8_t vpr22_apl_rgn_diff_cnt_th;
+  uint8_t vpr22_lo_x_ratio_th;
+  uint8_t vpr22_lo_y_ratio_th;
+  uint32_t vpr22_bad_cnt_th;
+  uint8_t vpr22_apl_th;
+  uint8_t vpr22_hold_cnt_max;
+  // rule 23: horizontal region motion
+  uint8_t vpr23_rgn_hmove_en;
+  uint32_t vpr23_rgn2_glb_mot_hdiff_th;
+  uint32_t vpr23_rgn2_glb_mot_h_th;
+  uint32_t vpr23_rgn2_glb_mot_l_th;
+  uint8_t vpr23_rgn2_glb_mot_hdiff_cnt_th;
+  uint8_t vpr23_rgn2_glb_mot_h_cnt_th;
+  uint8_t vpr23_rgn2_glb_mot_l_cnt_th;
+  uint8_t vpr23_hold_cnt_max;
+  // rules 24 to 26
+  uint8_t vpr24_occl_lpf_off_en;
+  uint8_t vpr25_hw_gmv_diff_en;
+  uint8_t vpr25_more_dehalo_off_en;
+  uint8_t vpr26_one_fast_en;
+  // patch 1
+  uint16_t vpp1_iplogocnt_th;
+  uint8_t vpp1_dtl_blk_ratio_th_s;
+  uint8_t vpp1_dtl_blk_ratio_th_l;
+  uint8_t vpp1_gmvx_th;
+  uint8_t vpp1_gmvy_th;
+  uint8_t vpp1_gmv_ratio_th;
+  // patch 2
+  uint8_t vpp2_gmvx_th;
+  uint32_t vpp2_hix_cnt_th;
+  uint32_t vpp2_tc_th;
+  uint8_t vpp2_hold_cnt_max;
+  // debug overrides
+  uint8_t force_glb_vp;       // bit 7 valid, bit 0 global flag
+  uint16_t force_region_vp;   // bit 12 valid, bits 0 to 11 region flags
 };
 
 // ---- 11: dehalo state ----------------------------------------------------------------------
