@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
@@ -573,16 +574,9 @@ TEST_F(SceneCarry, MeStageRunsTheCarryOncePerFrame) {
 
 class BadEditBlock : public VelmocTest {
  protected:
-  std::string show() {
-    std::vector<char> page(4096, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), 14, page.data());
-    return n > 0 ? std::string(page.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('9');
-    return rec().dbg_store_cb(&rec(), 14, buf.data(), static_cast<int>(text.size()));
-  }
+  std::string show() { return show_block(14, page_); }
+  int store(const std::string& text) { return store_block(14, text); }
+  std::vector<char> page_;
 };
 
 TEST_F(BadEditBlock, ShowAndStore) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
@@ -911,31 +912,12 @@ const fb_field fb_fields[] = {
     {"phase_fb_table_10", 8, 0, 4, 0},
 };
 
-constexpr std::size_t host_page = 8192;
-
 class FbBlock : public VelmocTest {
  protected:
-  std::string show() {
-    page_.assign(host_page, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), 7, page_.data());
-    return n > 0 ? std::string(page_.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('9');
-    return rec().dbg_store_cb(&rec(), 7, buf.data(), static_cast<int>(text.size()));
-  }
-  // The expected text with field i showing v.
-  static std::string text(const std::vector<long long>& values) {
-    std::string t = "g_stFbCtrl_Para info:\n";
-    for (std::size_t i = 0; i < values.size(); ++i) t += std::string(fb_fields[i].name) + "=" + std::to_string(values[i]) + "\n";
-    return t;
-  }
-  static std::vector<long long> defaults() {
-    std::vector<long long> v;
-    for (const fb_field& f : fb_fields) v.push_back(f.def);
-    return v;
-  }
+  std::string show() { return show_block(7, page_); }
+  int store(const std::string& text) { return store_block(7, text); }
+  static std::string text(const std::vector<long long>& values) { return show_text("g_stFbCtrl_Para", fb_fields, values); }
+  static std::vector<long long> defaults() { return default_values(fb_fields, &fb_field::def); }
   std::vector<char> page_;
 };
 

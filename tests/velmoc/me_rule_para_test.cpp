@@ -5,21 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
 namespace {
 
-enum width { u8, u16, s16, u32 };
-
-struct rule_field {
-  const char* name;
-  width type;
-  long long value;  // default
-};
-
 // Every field of the block in show order, with its type and default.
-const rule_field rule_fields[] = {
+const block_field rule_fields[] = {
     {"rule1_en", u8, 1},
     {"rule2_en", u8, 1},
     {"rule3_en", u8, 0},
@@ -175,57 +168,23 @@ const rule_field rule_fields[] = {
     {"mer27_hold_max", u8, 20},
 };
 
+constexpr const char* record = "st_me_rule_para";
 constexpr int block = 11;
-constexpr std::size_t host_page = 8192;
 
 // What a field of the given type keeps of a stored value, as show prints it.
-long long kept(width type, long long stored) {
-  const unsigned long long bits = static_cast<unsigned long long>(stored);
-  switch (type) {
-    case u8:
-      return static_cast<long long>(bits % 256u);
-    case u16:
-      return static_cast<long long>(bits % 65536u);
-    case s16: {
-      const long long v = static_cast<long long>(bits % 65536u);
-      return v >= 32768 ? v - 65536 : v;
-    }
-    case u32:
-    default:
-      return static_cast<long long>(bits % 4294967296ull);
-  }
-}
 
 std::string show_text(const std::vector<long long>& values) {
-  std::string s = "st_me_rule_para info:\n";
-  for (std::size_t i = 0; i < values.size(); ++i)
-    s += std::string(rule_fields[i].name) + "=" + std::to_string(values[i]) + "\n";
-  return s;
+  return velmoc_test::show_text(record, rule_fields, values);
 }
-
-std::vector<long long> default_values() {
-  std::vector<long long> v;
-  for (const rule_field& f : rule_fields) v.push_back(f.value);
-  return v;
-}
+std::vector<long long> default_values() { return velmoc_test::default_values(rule_fields, &block_field::value); }
 
 class MeRulePara : public VelmocTest {
  protected:
   void SetUp() override {
     VelmocTest::SetUp();  // the load fills the block with its defaults
   }
-  std::string show(int* result = nullptr) {
-    page_.assign(host_page, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), block, page_.data());
-    if (result != nullptr) *result = n;
-    return n > 0 ? std::string(page_.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  // Unterminated, as the host's write buffer may be.
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('7');
-    return rec().dbg_store_cb(&rec(), block, buf.data(), static_cast<int>(text.size()));
-  }
+  std::string show(int* result = nullptr) { return show_block(block, page_, result); }
+  int store(const std::string& text) { return store_block(block, text); }
   std::vector<char> page_;
 };
 
@@ -247,21 +206,6 @@ TEST_F(MeRulePara, ShowsEveryFieldInOrderWithItsDefault) {
   EXPECT_EQ(std::string(page.data()), want);
 }
 
-// One stored value per type, each outside the type's range so that truncation shows.
-long long probe(width type) {
-  switch (type) {
-    case u8:
-      return 300;  // keeps 44
-    case u16:
-      return 65536 + 1234;
-    case s16:
-      return 40000;  // keeps 0x9C40, shown as -25536
-    case u32:
-    default:
-      return 4294967296ll + 123456;
-  }
-}
-
 TEST_F(MeRulePara, ReinitialisationRestoresTheDefaults) {
   ASSERT_GT(store("new_phase_fb_en 1"), 0);
   ASSERT_GT(store("rule1_en 0"), 0);
@@ -273,7 +217,7 @@ TEST_F(MeRulePara, ReinitialisationRestoresTheDefaults) {
 TEST_F(MeRulePara, StoreSetsOnlyTheNamedFieldTruncatedToItsWidth) {
   std::vector<long long> values = default_values();
   for (std::size_t i = 0; i < std::size(rule_fields); ++i) {
-    const rule_field& f = rule_fields[i];
+    const block_field& f = rule_fields[i];
     const std::string text = std::string(f.name) + " " + std::to_string(probe(f.type));
     ASSERT_EQ(store(text), static_cast<int>(text.size())) << f.name;
     values[i] = kept(f.type, probe(f.type));

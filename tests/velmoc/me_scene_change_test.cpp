@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
@@ -574,30 +575,12 @@ const sc_field sc_fields[] = {
     {"scene_change_flag_conds_en", 8, 7},
 };
 
-constexpr std::size_t host_page = 8192;
-
 class ScBlock : public VelmocTest {
  protected:
-  std::string show() {
-    page_.assign(host_page, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), 6, page_.data());
-    return n > 0 ? std::string(page_.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('9');  // unterminated: the store must stop at its count
-    return rec().dbg_store_cb(&rec(), 6, buf.data(), static_cast<int>(text.size()));
-  }
-  static std::string text(const std::vector<long long>& values) {
-    std::string t = "g_stscnchgdet_para info:\n";
-    for (std::size_t i = 0; i < values.size(); ++i) t += std::string(sc_fields[i].name) + "=" + std::to_string(values[i]) + "\n";
-    return t;
-  }
-  static std::vector<long long> defaults() {
-    std::vector<long long> v;
-    for (const sc_field& f : sc_fields) v.push_back(f.def);
-    return v;
-  }
+  std::string show() { return show_block(6, page_); }
+  int store(const std::string& text) { return store_block(6, text); }
+  static std::string text(const std::vector<long long>& values) { return show_text("g_stscnchgdet_para", sc_fields, values); }
+  static std::vector<long long> defaults() { return default_values(sc_fields, &sc_field::def); }
   std::vector<char> page_;
 };
 

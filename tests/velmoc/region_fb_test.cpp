@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
@@ -898,16 +899,9 @@ TEST_F(RgnFb, WholeGridLevelIsLimitedToTheMaximum) {
 
 class RgnFbBlock : public VelmocTest {
  protected:
-  std::string show() {
-    std::vector<char> page(8192, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), 15, page.data());
-    return n > 0 ? std::string(page.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('9');
-    return rec().dbg_store_cb(&rec(), 15, buf.data(), static_cast<int>(text.size()));
-  }
+  std::string show() { return show_block(15, page_); }
+  int store(const std::string& text) { return store_block(15, text); }
+  std::vector<char> page_;
 };
 
 TEST_F(RgnFbBlock, ShowsTheTestFieldWithItsDefault) {

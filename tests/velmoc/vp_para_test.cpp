@@ -7,21 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "block_text.h"
 #include "velmoc_fixture.h"
 
 namespace velmoc_test {
 namespace {
 
-enum width { u8, u16, u32 };
-
-struct vp_field {
-  const char* name;
-  width type;
-  long long value;  // default
-};
-
 // Every field of the block in show order, with its type and default.
-const vp_field vp_fields[] = {
+const block_field vp_fields[] = {
     {"fw_vp_en", u8, 1},
     {"vp_rule_en", u8, 1},
     {"vp_patch_en", u8, 1},
@@ -144,24 +137,8 @@ const vp_field vp_fields[] = {
     {"vp_add_7_flag_mode", u8, 0},
 };
 
+constexpr const char* record = "g_stvpctrl_para";
 constexpr int block = 2;
-constexpr std::size_t host_page = 8192;
-
-long long kept(width type, long long stored) {
-  const unsigned long long bits = static_cast<unsigned long long>(stored);
-  switch (type) {
-    case u8:
-      return static_cast<long long>(bits % 256u);
-    case u16:
-      return static_cast<long long>(bits % 65536u);
-    case u32:
-    default: {
-      // Show prints the 32-bit pattern as a signed decimal.
-      const long long v = static_cast<long long>(bits % 4294967296ull);
-      return v >= 2147483648ll ? v - 4294967296ll : v;
-    }
-  }
-}
 
 std::size_t index_of(const char* name) {
   for (std::size_t i = 0; i < std::size(vp_fields); ++i)
@@ -171,32 +148,14 @@ std::size_t index_of(const char* name) {
 }
 
 std::string show_text(const std::vector<long long>& values) {
-  std::string s = "g_stvpctrl_para info:\n";
-  for (std::size_t i = 0; i < values.size(); ++i)
-    s += std::string(vp_fields[i].name) + "=" + std::to_string(values[i]) + "\n";
-  return s;
+  return velmoc_test::show_text(record, vp_fields, values);
 }
-
-std::vector<long long> default_values() {
-  std::vector<long long> v;
-  for (const vp_field& f : vp_fields) v.push_back(f.value);
-  return v;
-}
+std::vector<long long> default_values() { return velmoc_test::default_values(vp_fields, &block_field::value); }
 
 class VpPara : public VelmocTest {
  protected:
-  std::string show(int* result = nullptr) {
-    page_.assign(host_page, '\x7f');
-    const int n = rec().dbg_show_cb(&rec(), block, page_.data());
-    if (result != nullptr) *result = n;
-    return n > 0 ? std::string(page_.data(), static_cast<std::size_t>(n)) : std::string();
-  }
-  // Unterminated, as the host's write buffer may be.
-  int store(const std::string& text) {
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back('7');
-    return rec().dbg_store_cb(&rec(), block, buf.data(), static_cast<int>(text.size()));
-  }
+  std::string show(int* result = nullptr) { return show_block(block, page_, result); }
+  int store(const std::string& text) { return store_block(block, text); }
   std::vector<char> page_;
 };
 
@@ -229,23 +188,10 @@ TEST_F(VpPara, DefaultsAsTheRulesReadThem) {
   EXPECT_EQ(vp.force_region_vp, 0);
 }
 
-// One stored value per type, each outside the type's range so that truncation shows.
-long long probe(width type) {
-  switch (type) {
-    case u8:
-      return 300;  // keeps 44
-    case u16:
-      return 65536 + 1234;
-    case u32:
-    default:
-      return 4294967296ll + 123456;
-  }
-}
-
 TEST_F(VpPara, StoreSetsOnlyTheNamedFieldTruncatedToItsWidth) {
   std::vector<long long> values = default_values();
   for (std::size_t i = 0; i < std::size(vp_fields); ++i) {
-    const vp_field& f = vp_fields[i];
+    const block_field& f = vp_fields[i];
     const std::string text = std::string(f.name) + " " + std::to_string(probe(f.type));
     ASSERT_EQ(store(text), static_cast<int>(text.size())) << f.name;
     values[i] = kept(f.type, probe(f.type));
